@@ -1,0 +1,179 @@
+#include "engine/arena.h"
+
+#include <algorithm>
+
+namespace vortelle {
+
+void TArena::Resize(int cw, int ch) {
+  cw = std::max(cw, 0);
+  ch = std::max(ch, 0);
+  if (cw == cw_ && ch == ch_ && !shown_.empty()) return;
+
+  // The surface beneath the labels, as it was.
+  std::vector<TColor> old_surface(shown_.size());
+  for (std::size_t i = 0; i < shown_.size(); ++i) old_surface[i] = cover_[i] ? under_[i] : shown_[i];
+
+  const std::size_t n = std::size_t(cw) * std::size_t(ch);
+  std::vector<TColor> surface(n, clBlack);
+  const int w = std::min(cw, cw_), h = std::min(ch, ch_);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(old_surface.begin() + std::ptrdiff_t(y) * cw_, w,
+                surface.begin() + std::ptrdiff_t(y) * cw);
+
+  cw_ = cw;
+  ch_ = ch;
+  shown_ = std::move(surface);
+  under_.assign(n, clBlack);
+  cover_.assign(n, 0);
+  for (const Overlay& o : overlays_) {
+    if (!o.visible) continue;
+    const Rect r = OverlayRect(o);
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) ++cover_[std::size_t(y) * cw_ + x];
+  }
+  SaveUnder(Rect{0, 0, cw_, ch_});
+  PaintOverlays(Rect{0, 0, cw_, ch_});
+  dirty_.AddAll();
+}
+
+void TArena::Clear() {
+  std::fill(shown_.begin(), shown_.end(), clBlack);
+  // Only the pixels under labels keep a copy of the surface; clear those too.
+  for (const Overlay& o : overlays_) {
+    if (!o.visible) continue;
+    const Rect r = OverlayRect(o);
+    for (int y = r.y0; y < r.y1; ++y)
+      std::fill_n(under_.begin() + std::ptrdiff_t(y) * cw_ + r.x0, r.x1 - r.x0, clBlack);
+  }
+  PaintOverlays(Rect{0, 0, cw_, ch_});
+  const int mw = MapRectWidth(), mh = MapRectHeight();
+  map_.Width = mw;
+  map_.Height = mh;
+  map_.Pixels.assign(std::size_t(mw) * std::size_t(mh), clBlack);
+  dirty_.AddAll();
+}
+
+void TArena::SetMapPicture(const TPicture& picture) {
+  map_.Width = picture.Width;
+  map_.Height = picture.Height;
+  map_.Pixels.assign(picture.Pixels.begin(), picture.Pixels.end());
+}
+
+void TArena::ComposeMap() {
+  const int mw = std::min(MapRectWidth(), cw_ - kMapLeft);
+  const int mh = std::min(MapRectHeight(), ch_ - kMapTop);
+  if (mw <= 0 || mh <= 0 || map_.Width <= 0 || map_.Height <= 0) return;
+  const int full_w = MapRectWidth(), full_h = MapRectHeight();
+
+  stretch_x_.resize(std::size_t(mw));
+  for (int dx = 0; dx < mw; ++dx) stretch_x_[std::size_t(dx)] = StretchIndex(dx, map_.Width, full_w);
+
+  const TColor* src = map_.Pixels.data();
+  const int* sx = stretch_x_.data();
+  for (int dy = 0; dy < mh; ++dy) {
+    const TColor* row = src + std::size_t(StretchIndex(dy, map_.Height, full_h)) * map_.Width;
+    TColor* dst = shown_.data() + std::size_t(kMapTop + dy) * cw_ + kMapLeft;
+    if (map_.Width == full_w) {
+      std::copy_n(row, mw, dst);  // a picture of the rectangle's own size, pixel for pixel
+    } else {
+      for (int dx = 0; dx < mw; ++dx) dst[dx] = row[sx[dx]];
+    }
+  }
+  // The map went under the labels too: move it beneath them and put them back on top.
+  const Rect map_rect{kMapLeft, kMapTop, kMapLeft + mw, kMapTop + mh};
+  for (const Overlay& o : overlays_) {
+    if (!o.visible) continue;
+    Rect r = OverlayRect(o);
+    r.x0 = std::max(r.x0, map_rect.x0);
+    r.y0 = std::max(r.y0, map_rect.y0);
+    r.x1 = std::min(r.x1, map_rect.x1);
+    r.y1 = std::min(r.y1, map_rect.y1);
+    if (r.Empty()) continue;
+    for (int y = r.y0; y < r.y1; ++y)
+      std::copy_n(shown_.begin() + std::ptrdiff_t(y) * cw_ + r.x0, r.x1 - r.x0,
+                  under_.begin() + std::ptrdiff_t(y) * cw_ + r.x0);
+    PaintOverlays(r);
+  }
+  dirty_.AddAll();
+}
+
+void TArena::SetOverlay(int slot, bool visible, int left, int top, const TTextMask& mask,
+                        TColor color) {
+  if (slot < 0 || slot >= kMaxOverlays) return;
+  Overlay& o = overlays_[std::size_t(slot)];
+  const Rect old_r = o.visible ? OverlayRect(o) : Rect{};
+
+  // Take the old box off: where no other label covers, the surface comes back into view.
+  for (int y = old_r.y0; y < old_r.y1; ++y)
+    for (int x = old_r.x0; x < old_r.x1; ++x) {
+      const std::size_t i = std::size_t(y) * cw_ + x;
+      if (--cover_[i] == 0) shown_[i] = under_[i];
+    }
+
+  o.visible = visible;
+  o.left = left;
+  o.top = top;
+  o.color = color;
+  o.mask.Width = mask.Width;
+  o.mask.Height = mask.Height;
+  o.mask.Bits.assign(mask.Bits.begin(), mask.Bits.end());
+
+  const Rect new_r = o.visible ? OverlayRect(o) : Rect{};
+  for (int y = new_r.y0; y < new_r.y1; ++y)
+    for (int x = new_r.x0; x < new_r.x1; ++x) {
+      const std::size_t i = std::size_t(y) * cw_ + x;
+      if (cover_[i]++ == 0) under_[i] = shown_[i];
+    }
+
+  if (!old_r.Empty()) {
+    PaintOverlays(old_r);
+    MarkDirty(old_r);
+  }
+  if (!new_r.Empty()) {
+    PaintOverlays(new_r);
+    MarkDirty(new_r);
+  }
+}
+
+void TArena::HideOverlay(int slot) {
+  if (slot < 0 || slot >= kMaxOverlays || !overlays_[std::size_t(slot)].visible) return;
+  const Overlay& o = overlays_[std::size_t(slot)];
+  SetOverlay(slot, false, o.left, o.top, TTextMask{}, o.color);
+}
+
+TArena::Rect TArena::Clip(int left, int top, int w, int h) const {
+  Rect r{std::max(left, 0), std::max(top, 0), std::min(left + w, cw_), std::min(top + h, ch_)};
+  if (r.Empty()) return Rect{};
+  return r;
+}
+
+TArena::Rect TArena::OverlayRect(const Overlay& o) const {
+  return Clip(o.left, o.top, o.mask.Width, o.mask.Height);
+}
+
+void TArena::SaveUnder(const Rect& r) {
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const std::size_t i = std::size_t(y) * cw_ + x;
+      if (cover_[i]) under_[i] = shown_[i];
+    }
+}
+
+// Paints every visible label over r, in slot order, so later slots lie on top.
+void TArena::PaintOverlays(const Rect& r) {
+  for (const Overlay& o : overlays_) {
+    if (!o.visible) continue;
+    const Rect b = OverlayRect(o);
+    const int x0 = std::max(b.x0, r.x0), x1 = std::min(b.x1, r.x1);
+    const int y0 = std::max(b.y0, r.y0), y1 = std::min(b.y1, r.y1);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        shown_[std::size_t(y) * cw_ + x] = o.mask.At(x - o.left, y - o.top) ? o.color : clBlack;
+  }
+}
+
+void TArena::MarkDirty(const Rect& r) {
+  if (track_dirty_) dirty_.Add({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+}
+
+}  // namespace vortelle

@@ -1,0 +1,117 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/colors.h"
+#include "engine/dirty_region.h"
+#include "engine/picture.h"
+#include "engine/text_mask.h"
+
+namespace vortelle {
+
+// The play window's client area as the riders' world: one framebuffer of packed colours that
+// the window draws 1:1. From bottom to top it shows black, the stretched map picture, the
+// pixels written by the engine, and the visible labels (text solid, the rest of the box black).
+//
+// Layout of the two buffers: shown_ is what the window shows and what reads return. Where a
+// label box covers a pixel (cover_ > 0) the surface beneath the label lives in under_; writes
+// there go to under_ and come back into view when the label goes away.
+class TArena {
+ public:
+  static constexpr int kMapLeft = 5;
+  static constexpr int kMapTop = 26;
+  static constexpr int kMaxOverlays = 16;
+
+  TArena() = default;
+  TArena(int cw, int ch) { Resize(cw, ch); }
+
+  // The client area changed size: what overlaps is kept, new pixels are black.
+  void Resize(int cw, int ch);
+
+  int ClientWidth() const { return cw_; }
+  int ClientHeight() const { return ch_; }
+  // The map rectangle: left 5, top 26, width cw - 11, height ch - 30 (never negative).
+  int MapRectWidth() const { return cw_ > 11 ? cw_ - 11 : 0; }
+  int MapRectHeight() const { return ch_ > 30 ? ch_ - 30 : 0; }
+
+  // The colour shown at (x, y); outside the client area all bits are set.
+  TColor Read(int x, int y) const {
+    if (unsigned(x) >= unsigned(cw_) || unsigned(y) >= unsigned(ch_)) return kOutside;
+    return shown_[std::size_t(y) * std::size_t(cw_) + std::size_t(x)];
+  }
+
+  // Paints onto the window surface; covers the map until the next Clear. Outside is ignored.
+  void Write(int x, int y, TColor c) {
+    if (unsigned(x) >= unsigned(cw_) || unsigned(y) >= unsigned(ch_)) return;
+    const std::size_t i = std::size_t(y) * std::size_t(cw_) + std::size_t(x);
+    if (cover_[i] != 0) {
+      under_[i] = c;
+      return;
+    }
+    if (shown_[i] == c) return;
+    shown_[i] = c;
+    if (track_dirty_) dirty_.AddPixel(x, y);
+  }
+
+  // Surface black, map picture an all-black picture of the map rectangle's size.
+  void Clear();
+
+  // Map layer. The stretched picture reaches the surface at ComposeMap(), which the round
+  // set-up calls once, after the map is placed and the frame drawn into it.
+  void SetMapPicture(const TPicture& picture);
+  int MapPictureWidth() const { return map_.Width; }
+  int MapPictureHeight() const { return map_.Height; }
+  void WriteMapPixel(int px, int py, TColor c) { map_.Set(px, py, c); }
+  const TPicture& MapPicture() const { return map_; }
+  void ComposeMap();
+
+  // Map-rectangle offset d of m pixels shows picture pixel StretchIndex(d, n, m) of n:
+  // nearest neighbour with the corners aligned.
+  static int StretchIndex(int d, int n, int m) {
+    if (m <= 1) return 0;
+    return int((2 * std::int64_t(d) * (n - 1) + (m - 1)) / (2 * std::int64_t(m - 1)));
+  }
+
+  // Labels lying on the arena. A slot's mask gives its box size and which pixels are text.
+  void SetOverlay(int slot, bool visible, int left, int top, const TTextMask& mask, TColor color);
+  void HideOverlay(int slot);
+
+  // What the window draws, row by row, cw * ch packed colours.
+  const TColor* Shown() const { return shown_.data(); }
+
+  // Changed pixels since the last TakeDirty, for repainting only what changed.
+  void SetTrackDirty(bool on) { track_dirty_ = on; }
+  TDirtyRegion& Dirty() { return dirty_; }
+
+ private:
+  struct Overlay {
+    bool visible = false;
+    int left = 0, top = 0;
+    TColor color = clBlack;
+    TTextMask mask;
+  };
+  struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, clipped to the client area
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+
+  Rect Clip(int left, int top, int w, int h) const;
+  Rect OverlayRect(const Overlay& o) const;
+  void PaintOverlays(const Rect& r);
+  void SaveUnder(const Rect& r);
+  void MarkDirty(const Rect& r);
+
+  int cw_ = 0, ch_ = 0;
+  std::vector<TColor> shown_;
+  std::vector<TColor> under_;
+  std::vector<std::uint8_t> cover_;
+  TPicture map_;
+  std::vector<int> stretch_x_;  // reused from round to round
+  std::array<Overlay, kMaxOverlays> overlays_{};
+  bool track_dirty_ = false;
+  TDirtyRegion dirty_;
+};
+
+}  // namespace vortelle

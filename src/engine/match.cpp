@@ -1,0 +1,193 @@
+#include "engine/match.h"
+
+#include <string>
+
+#include "bullets/bullet.h"
+
+namespace vortelle {
+
+namespace {
+
+constexpr int kRoundWaitMs = 2000;
+
+
+}  // namespace
+
+TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+               const TMatchSettings& settings)
+    : host_(host),
+      arena_(arena),
+      labels_(labels),
+      board_(board),
+      settings_(settings),
+      players_(settings.Players),
+      bullets_on_(settings.BulletsOn()),
+      strength_(settings.Strength()) {
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    human_[std::size_t(r)] = settings.IsHuman(r);
+    fire_level_[std::size_t(r)] = settings.FireLevel(r);
+    steer_level_[std::size_t(r)] = settings.SteerLevel(r);
+  }
+}
+
+void TMatch::Run() {
+  for (TRiderState& r : riders_) r.Score = 0.0f;
+  host_.SetSettingsVisible(false);
+  for (int r = 1; r < kMaxPlayers; ++r) {
+    labels_.Hide(kNameLabels[std::size_t(r)]);
+    labels_.Hide(kScoreLabels[std::size_t(r)]);
+  }
+  for (int r = 1; r < kMaxPlayers; ++r) {
+    if (!TakesPart(r, players_)) continue;
+    labels_.Show(kNameLabels[std::size_t(r)]);
+    labels_.Show(kScoreLabels[std::size_t(r)]);
+  }
+  rounds_ = settings_.Rounds;
+  round_index_ = 0;
+  // A quit left pending from before the match (Esc between matches) would end this one at its
+  // first tick with the Settings window hidden. A pending pause is kept.
+  if (board_.QuitLbl == 'q') board_.QuitLbl = 'e';
+
+  while (round_index_ < rounds_) {
+    if (!PlayRound()) return;
+  }
+  labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
+  labels_.Show(TPlayLabel::GameOverLbl);
+  if (host_.PlayVisible()) host_.SetSettingsVisible(true);
+}
+
+bool TMatch::PlayRound() {
+  board_.AliveLbl.fill(false);
+  labels_.Hide(TPlayLabel::GameOverLbl);
+  labels_.Hide(TPlayLabel::WinLbl);
+  labels_.Hide(TPlayLabel::BonusLbl);
+  labels_.SetCaption(TPlayLabel::BonusLbl, "Bonus: 10 Points!");
+
+  arena_.Clear();
+  host_.PlaceMap(arena_, settings_);
+  DrawFrame();
+  arena_.ComposeMap();
+
+  const int cw = arena_.ClientWidth(), ch = arena_.ClientHeight();
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    TRiderState& s = riders_[std::size_t(r)];
+    s.X = s.Y = 0;
+    if (TakesPart(r, players_)) {
+      const TPoint p = StartPosition(r, cw, ch);
+      s.X = p.X;
+      s.Y = p.Y;
+    }
+  }
+  speed_factor_ = settings_.SpeedFactor();
+
+  // The banner.
+  labels_.SetLeft(TPlayLabel::Label5, cw / 2 - 31);
+  labels_.SetLeft(TPlayLabel::RoundLbl, labels_.Get(TPlayLabel::Label5).Left + 62);
+  labels_.SetCaption(TPlayLabel::RoundLbl, std::to_string(round_index_ + 1));
+  labels_.Show(TPlayLabel::Label5);
+  labels_.Show(TPlayLabel::RoundLbl);
+  host_.ProcessMessages();
+  host_.Sleep(kRoundWaitMs);
+  labels_.Hide(TPlayLabel::Label5);
+  labels_.Hide(TPlayLabel::RoundLbl);
+
+  // Keys pressed during the banner are handled after this reset and count from the first tick.
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    board_.DirectPLbl[std::size_t(r)] = kPlayers[std::size_t(r)].StartHeading;
+    board_.BulletLbl[std::size_t(r)] = 'b';
+  }
+  host_.ProcessMessages();
+
+  round_over_ = 0;
+  tick_ = 0;
+  crash_count_ = 0;
+  winner_ = 0;
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    TRiderState& s = riders_[std::size_t(r)];
+    s.Crashed = 0;
+    s.FireRequest = 0;
+    s.Bullet.StepCount = 0;
+    s.Bullet.Cooldown = 0;
+    preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
+  }
+
+  while (round_over_ == 0) {
+    if (!PlayTick()) return false;
+  }
+  host_.OnRoundOver(*this);
+
+  host_.Sleep(kRoundWaitMs);
+  // A one-rider match counts points per round; the label keeps them until the next first tick.
+  if (players_ == 1) riders_[0].Score = 0.0f;
+  labels_.Hide(TPlayLabel::WinLbl);
+  labels_.Hide(TPlayLabel::BonusLbl);
+  ++round_index_;
+  return true;
+}
+
+void TMatch::DrawFrame() {
+  const int w = arena_.MapPictureWidth(), h = arena_.MapPictureHeight();
+  for (int x = 0; x < w; ++x) arena_.WriteMapPixel(x, 0, clBlue);
+  for (int y = 0; y < h; ++y) arena_.WriteMapPixel(0, y, clBlue);
+  for (int x = 0; x < w; ++x) arena_.WriteMapPixel(x, h - 1, clBlue);
+  for (int y = 0; y < h; ++y) arena_.WriteMapPixel(w - 1, y, clBlue);
+}
+
+bool TMatch::PlayTick() {
+  ++tick_;
+  if (!host_.PlayVisible()) return false;
+  host_.PaceWait(speed_factor_);
+  if (bullets_on_) StepLiveBullets();
+
+  random_.Seed(host_.CalendarSeconds());
+  if (tick_ == 1) {
+    for (int r = 0; r < kMaxPlayers; ++r) {
+      const int d = random_.Draw() % 140;
+      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
+      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
+    }
+  }
+
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    if (!TakesPart(r, players_)) break;
+    RiderStep(r);
+    if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
+  }
+
+  if (board_.PauseLbl == 'p') Pause();
+  if (board_.QuitLbl == 'q') {
+    board_.QuitLbl = 'e';
+    return false;
+  }
+  if (bullets_on_) StepLiveBullets();
+  if (players_ != 1) EndOfRoundTest();
+  ShowScores();
+  host_.OnTickEnd(*this);
+  host_.ProcessMessages();
+  return host_.PlayVisible();
+}
+
+void TMatch::StepLiveBullets() {
+  for (int r = 0; r < kMaxPlayers; ++r)
+    if (board_.AliveLbl[std::size_t(r)])
+      BulletStep(r, riders_[std::size_t(r)].Bullet, arena_, board_, strength_);
+}
+
+void TMatch::StepAfterTurn(int rider) {
+  TBulletState& b = riders_[std::size_t(rider)].Bullet;
+  // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
+  if (BulletStep(rider, b, arena_, board_, strength_) == TBulletResult::Refused) return;
+  ++b.StepCount;
+}
+
+void TMatch::Pause() {
+  labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
+  labels_.Show(TPlayLabel::PauseLbl);
+  while (board_.PauseLbl == 'p') {
+    host_.ProcessMessagesWhilePaused();
+    if (!host_.PlayVisible()) board_.PauseLbl = 'o';
+  }
+  labels_.Hide(TPlayLabel::PauseLbl);
+}
+
+}  // namespace vortelle

@@ -1,0 +1,71 @@
+#include "computer/fire.h"
+#include "computer/steer.h"
+#include "engine/match.h"
+#include "engine/unwind.h"
+
+namespace vortelle {
+
+namespace {
+
+// The other riders, in rider order, leaving out the rider itself.
+constexpr std::array<std::array<int, 3>, 4> kOthers{{{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}};
+
+}  // namespace
+
+void TMatch::RiderStep(int rider) {
+  const std::size_t r = std::size_t(rider);
+  TRiderState& s = riders_[r];
+  const TPlayerConst& p = kPlayers[r];
+  const bool was_alive = s.Crashed == 0;
+  char heading;
+
+  if (was_alive) {
+    s.Score = float(double(s.Score) + 0.02);
+    bool wants_fire;
+    if (human_[r]) {
+      heading = board_.DirectPLbl[r];
+      wants_fire = board_.BulletLbl[r] == p.Fire;
+    } else {
+      heading = ComputerSteer(arena_, random_, rider, s.X, s.Y, steer_level_[r], preferred_);
+      std::array<TPoint, 3> others;
+      for (std::size_t i = 0; i < 3; ++i) {
+        const TRiderState& o = riders_[std::size_t(kOthers[r][i])];
+        others[i] = {o.X, o.Y};
+      }
+      wants_fire = ComputerFire(arena_, rider, s.X, s.Y, others, fire_level_[r], heading) == 1;
+    }
+    if (wants_fire && s.Bullet.Cooldown == 0) {
+      s.FireRequest = 1;
+      if (s.Bullet.StepCount == 0) {
+        s.Bullet.Heading = heading;
+        s.Bullet.X = s.X;
+        s.Bullet.Y = s.Y;
+      }
+    } else {
+      s.FireRequest = 0;
+    }
+    arena_.Write(s.X, s.Y, p.Color);
+  } else {
+    if (arena_.Read(s.X, s.Y) == p.Color) arena_.Write(s.X, s.Y, clBlack);
+    heading = UnwindStep(arena_, s.X, s.Y, p);
+  }
+
+  const TPoint step = StepOf(p, heading);
+  s.X += step.X;
+  s.Y += step.Y;
+  if (!was_alive || arena_.Read(s.X, s.Y) == clBlack) return;
+
+  // Crash: the head goes back onto the trail pixel it just painted.
+  s.X -= step.X;
+  s.Y -= step.Y;
+  if (players_ == 1) {
+    labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
+    labels_.Show(TPlayLabel::GameOverLbl);
+    round_over_ = 1;
+  } else {
+    ++crash_count_;
+    s.Crashed = 1;
+  }
+}
+
+}  // namespace vortelle
