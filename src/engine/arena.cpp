@@ -11,7 +11,8 @@ void TArena::Resize(int cw, int ch) {
 
   // The surface beneath the labels, as it was.
   std::vector<TColor> old_surface(shown_.size());
-  for (std::size_t i = 0; i < shown_.size(); ++i) old_surface[i] = cover_[i] ? under_[i] : shown_[i];
+  for (std::size_t i = 0; i < shown_.size(); ++i)
+    old_surface[i] = cover_[i] ? under_[i] : shown_[i];
 
   const std::size_t n = std::size_t(cw) * std::size_t(ch);
   std::vector<TColor> surface(n, clBlack);
@@ -66,7 +67,8 @@ void TArena::ComposeMap() {
   const int full_w = MapRectWidth(), full_h = MapRectHeight();
 
   stretch_x_.resize(std::size_t(mw));
-  for (int dx = 0; dx < mw; ++dx) stretch_x_[std::size_t(dx)] = StretchIndex(dx, map_.Width, full_w);
+  for (int dx = 0; dx < mw; ++dx)
+    stretch_x_[std::size_t(dx)] = StretchIndex(dx, map_.Width, full_w);
 
   const TColor* src = map_.Pixels.data();
   const int* sx = stretch_x_.data();

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kRoundWaitMs = 2000;
 
-
 }  // namespace
 
 TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoard& board,

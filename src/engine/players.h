@@ -10,10 +10,10 @@ inline constexpr int kMaxPlayers = 4;
 // What differs between the four riders. Index 0 is rider 1.
 struct TPlayerConst {
   TColor Color;
-  char Left, Right, Up, Down;  // heading letters: x - 1, x + 1, y - 1, y + 1
-  char Fire;                   // the letter its fire field holds while a shot is wanted
-  char StartHeading;           // written to the control board at every round start
-  char InitialPreferred;       // the computer's preferred heading before the first tick
+  char Left, Right, Up, Down;           // heading letters: x - 1, x + 1, y - 1, y + 1
+  char Fire;                            // the letter its fire field holds while a shot is wanted
+  char StartHeading;                    // written to the control board at every round start
+  char InitialPreferred;                // the computer's preferred heading before the first tick
   std::array<char, 4> PreferredByDraw;  // round's first tick: r in 0-40, 41-70, 71-100, 101-139
 };
 
@@ -33,15 +33,21 @@ struct TPoint {
 // Start positions lie 10 pixels inside the blank map's frame; "/" truncates.
 inline TPoint StartPosition(int rider, int cw, int ch) {
   switch (rider) {
-    case 0: return {cw / 2 - 1, 36};
-    case 1: return {cw / 2 - 1, ch - 15};
-    case 2: return {cw - 17, ch / 2 + 13};
-    default: return {15, ch / 2 + 13};
+    case 0:
+      return {cw / 2 - 1, 36};
+    case 1:
+      return {cw / 2 - 1, ch - 15};
+    case 2:
+      return {cw - 17, ch / 2 + 13};
+    default:
+      return {15, ch / 2 + 13};
   }
 }
 
 // Rider n (0-based) takes part when the player count is at least n + 1.
-inline bool TakesPart(int rider, int players) { return players > rider; }
+inline bool TakesPart(int rider, int players) {
+  return players > rider;
+}
 
 // One step along a heading letter of the given rider; any other letter stays put.
 inline TPoint StepOf(const TPlayerConst& p, char heading) {

@@ -1,6 +1,7 @@
 #include "computer/fire.h"
 #include "computer/steer.h"
 #include "engine/match.h"
+#include "engine/scoring.h"
 #include "engine/unwind.h"
 
 namespace vortelle {
@@ -20,7 +21,7 @@ void TMatch::RiderStep(int rider) {
   char heading;
 
   if (was_alive) {
-    s.Score = float(double(s.Score) + 0.02);
+    s.Score = AddPoints(s.Score, kSurvivalPoints);
     bool wants_fire;
     if (human_[r]) {
       heading = board_.DirectPLbl[r];

@@ -2,13 +2,14 @@
 #include <string_view>
 
 #include "engine/match.h"
+#include "engine/scoring.h"
 
 namespace vortelle {
 
 namespace {
 
-constexpr std::array<const char*, 4> kWinCaptions{"Player 1 Wins", "Player 2 Wins",
-                                                  "Player 3 Wins", "Player 4 Wins"};
+constexpr std::array<const char*, 4> kWinCaptions{"Player 1 Wins", "Player 2 Wins", "Player 3 Wins",
+                                                  "Player 4 Wins"};
 
 }  // namespace
 
@@ -34,7 +35,7 @@ void TMatch::EndOfRoundTest() {
     labels_.SetColor(TPlayLabel::WinLbl, kPlayers[w].Color);
     labels_.SetColor(TPlayLabel::BonusLbl, kPlayers[w].Color);
     labels_.SetCaption(TPlayLabel::WinLbl, kWinCaptions[w]);
-    riders_[w].Score = float(double(riders_[w].Score) + 10.0);
+    riders_[w].Score = AddPoints(riders_[w].Score, kWinnerBonus);
   } else {
     labels_.SetColor(TPlayLabel::WinLbl, clWhite);
     labels_.SetColor(TPlayLabel::BonusLbl, clWhite);
@@ -48,7 +49,7 @@ void TMatch::EndOfRoundTest() {
 void TMatch::ShowScores() {
   for (std::size_t r = 0; r < 4; ++r) {
     char buf[16];
-    const auto res = std::to_chars(buf, buf + sizeof buf, int(riders_[r].Score));
+    const auto res = std::to_chars(buf, buf + sizeof buf, ShownScore(riders_[r].Score));
     labels_.SetCaption(kScoreLabels[r], std::string_view(buf, std::size_t(res.ptr - buf)));
   }
 }

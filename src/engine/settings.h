@@ -12,17 +12,18 @@ enum class TStrength { Weak, Med, Strong };
 // A match's settings as the Settings and Options windows hold them when Go! is pressed.
 // The raw texts and indexes are kept; the accessors convert them the one way the game does.
 struct TMatchSettings {
-  int Players = 2;       // PlayersEdit
-  int Rounds = 10;       // RoundsEdit
-  int Speed = 60;        // SpeedEdit
-  int SpeedRatio = 500;  // SpeedRatioEdit
+  int Players = 2;                    // PlayersEdit
+  int Rounds = 10;                    // RoundsEdit
+  int Speed = 60;                     // SpeedEdit
+  int SpeedRatio = 500;               // SpeedRatioEdit
   int BulletsIndex = -1;              // BulletsCBox item index; 1 is "On"
   std::string StrengthText = "Weak";  // BStrengthCBox text
   int MapChoice = 0;                  // -2: custom file, else ComboBox1 item index
   std::string CustomMapFile;          // MapEdit, copied when the choice is -2
   std::string PremadeMap = "Blank";   // ComboBox1 text
-  std::array<std::string, 4> KindText{"Human", "Human", "Human", "Human"};           // PlayerNCBox
-  std::array<std::string, 4> DifficultyText{"Select", "Select", "Select", "Select"};  // DifficultNCBox
+  std::array<std::string, 4> KindText{"Human", "Human", "Human", "Human"};  // PlayerNCBox
+  std::array<std::string, 4> DifficultyText{"Select", "Select", "Select",
+                                            "Select"};  // DifficultNCBox
   std::array<int, 4> DifficultyIndex{-1, -1, -1, -1};
 
   bool BulletsOn() const { return BulletsIndex == 1; }

@@ -16,16 +16,16 @@ struct KeyRow {
 };
 
 constexpr std::array<KeyRow, 20> kKeyTable{{
-    {'J', Field::Direct, 0, 'j'},       {'K', Field::Direct, 0, 'k'},
-    {'L', Field::Direct, 0, 'l'},       {'I', Field::Direct, 0, 'i'},
-    {'N', Field::Bullet, 0, 'n'},       {vk::Numpad4, Field::Direct, 1, '4'},
+    {'J', Field::Direct, 0, 'j'},         {'K', Field::Direct, 0, 'k'},
+    {'L', Field::Direct, 0, 'l'},         {'I', Field::Direct, 0, 'i'},
+    {'N', Field::Bullet, 0, 'n'},         {vk::Numpad4, Field::Direct, 1, '4'},
     {vk::Numpad5, Field::Direct, 1, '5'}, {vk::Numpad6, Field::Direct, 1, '6'},
     {vk::Numpad8, Field::Direct, 1, '8'}, {vk::Numpad1, Field::Bullet, 1, '1'},
-    {vk::Left, Field::Direct, 2, 'f'},  {vk::Down, Field::Direct, 2, 'g'},
-    {vk::Right, Field::Direct, 2, 'h'}, {vk::Up, Field::Direct, 2, 't'},
-    {vk::Ctrl, Field::Bullet, 2, 'c'},  {'A', Field::Direct, 3, 'a'},
-    {'S', Field::Direct, 3, 's'},       {'D', Field::Direct, 3, 'd'},
-    {'W', Field::Direct, 3, 'w'},       {'Z', Field::Bullet, 3, 'c'},
+    {vk::Left, Field::Direct, 2, 'f'},    {vk::Down, Field::Direct, 2, 'g'},
+    {vk::Right, Field::Direct, 2, 'h'},   {vk::Up, Field::Direct, 2, 't'},
+    {vk::Ctrl, Field::Bullet, 2, 'c'},    {'A', Field::Direct, 3, 'a'},
+    {'S', Field::Direct, 3, 's'},         {'D', Field::Direct, 3, 'd'},
+    {'W', Field::Direct, 3, 'w'},         {'Z', Field::Bullet, 3, 'c'},
 }};
 
 constexpr int kKeyP = 'P';

@@ -1,1 +1,69 @@
 #include <gtest/gtest.h>
+
+#include "input/key_table.h"
+
+namespace vortelle {
+namespace {
+
+TEST(KeyTable, EachKeyWritesItsRidersField) {
+  struct Row {
+    int key;
+    bool fire;
+    int rider;
+    char letter;
+  };
+  const Row rows[] = {
+      {'J', false, 0, 'j'},         {'K', false, 0, 'k'},         {'L', false, 0, 'l'},
+      {'I', false, 0, 'i'},         {'N', true, 0, 'n'},          {vk::Numpad4, false, 1, '4'},
+      {vk::Numpad5, false, 1, '5'}, {vk::Numpad6, false, 1, '6'}, {vk::Numpad8, false, 1, '8'},
+      {vk::Numpad1, true, 1, '1'},  {vk::Left, false, 2, 'f'},    {vk::Down, false, 2, 'g'},
+      {vk::Right, false, 2, 'h'},   {vk::Up, false, 2, 't'},      {vk::Ctrl, true, 2, 'c'},
+      {'A', false, 3, 'a'},         {'S', false, 3, 's'},         {'D', false, 3, 'd'},
+      {'W', false, 3, 'w'},         {'Z', true, 3, 'c'},
+  };
+  for (const Row& row : rows) {
+    for (bool bullets_on : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "key " << row.key << " bullets " << bullets_on);
+      TControlBoard before, board;
+      EXPECT_EQ(FormKeyDown(board, row.key, bullets_on), TKeyEffect::None);
+      TControlBoard expected = before;
+      if (!row.fire)
+        expected.DirectPLbl[std::size_t(row.rider)] = row.letter;
+      else if (bullets_on)
+        expected.BulletLbl[std::size_t(row.rider)] = row.letter;
+      EXPECT_EQ(board.DirectPLbl, expected.DirectPLbl);
+      EXPECT_EQ(board.BulletLbl, expected.BulletLbl);
+      EXPECT_EQ(board.PauseLbl, 'z');
+      EXPECT_EQ(board.QuitLbl, 'e');
+    }
+  }
+}
+
+TEST(KeyTable, KeysOutsideTheTableChangeNothing) {
+  // Top-row digits, Q, Space, Enter, Shift, keypad 2.
+  for (int key : std::initializer_list<int>{'4', '5', '8', '1', 'Q', ' ', 13, 16, 98}) {
+    TControlBoard board;
+    FormKeyDown(board, key, true);
+    EXPECT_EQ(board.DirectPLbl, TControlBoard{}.DirectPLbl) << key;
+    EXPECT_EQ(board.BulletLbl, TControlBoard{}.BulletLbl) << key;
+  }
+}
+
+TEST(KeyTable, PauseQuitAndResume) {
+  TControlBoard board;
+  FormKeyDown(board, 'P', false);
+  EXPECT_EQ(board.PauseLbl, 'p');
+  FormKeyDown(board, 'P', false);  // P while paused resumes, and does not pause again
+  EXPECT_EQ(board.PauseLbl, 'o');
+  FormKeyDown(board, 'P', false);
+  FormKeyDown(board, 'J', false);  // any key resumes and still does its own work
+  EXPECT_EQ(board.PauseLbl, 'o');
+  EXPECT_EQ(board.DirectPLbl[0], 'j');
+  FormKeyDown(board, 'P', false);
+  EXPECT_EQ(FormKeyDown(board, vk::Esc, false), TKeyEffect::ShowSettings);
+  EXPECT_EQ(board.PauseLbl, 'o');
+  EXPECT_EQ(board.QuitLbl, 'q');
+}
+
+}  // namespace
+}  // namespace vortelle
