@@ -1,0 +1,56 @@
+#include "sim/sim_host.h"
+
+#include <cmath>
+
+namespace vortelle::sim {
+
+std::uint64_t ArenaHash(const TArena& arena) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const TColor* p = arena.Shown();
+  const std::size_t n = std::size_t(arena.ClientWidth()) * std::size_t(arena.ClientHeight());
+  for (std::size_t i = 0; i < n; ++i) {
+    const TColor c = p[i];
+    for (int byte = 0; byte < 4; ++byte) {
+      h ^= (c >> (8 * byte)) & 0xFFu;
+      h *= 0x100000001b3ull;
+    }
+  }
+  return h;
+}
+
+std::string FormatRoundLine(int round, int ticks, int winner, const std::array<float, 4>& scores,
+                            std::uint64_t hash) {
+  char buf[256];
+  const int n = std::snprintf(
+      buf, sizeof buf, "round %d ticks %d winner %d scores %.9g %.9g %.9g %.9g arena %016llx",
+      round, ticks, winner, double(scores[0]), double(scores[1]), double(scores[2]),
+      double(scores[3]), (unsigned long long)hash);
+  return std::string(buf, std::size_t(n));
+}
+
+std::uint32_t TSimHost::CalendarSeconds() {
+  // Wraps like a 32-bit clock would rather than overflow the conversion.
+  return std::uint32_t(std::uint64_t(std::floor(t_ms_ / 1000.0)));
+}
+
+void TSimHost::PlaceMap(TArena&, const TMatchSettings&) {
+  // The cleared arena is the blank map.
+}
+
+void TSimHost::OnRoundOver(const TMatch& match) {
+  ++totals_.Rounds;
+  totals_.Ticks += match.Tick();
+  const int w = match.Winner();
+  if (w >= 1 && w <= 4)
+    ++totals_.Wins[std::size_t(w - 1)];
+  else
+    ++totals_.NoWinner;
+  if (trace_ == nullptr) return;
+  std::array<float, 4> scores{};
+  for (int r = 0; r < 4; ++r) scores[std::size_t(r)] = match.Rider(r).Score;
+  const std::string line =
+      FormatRoundLine(match.RoundIndex() + 1, match.Tick(), w, scores, ArenaHash(match.Arena()));
+  std::fprintf(trace_, "%s\n", line.c_str());
+}
+
+}  // namespace vortelle::sim
