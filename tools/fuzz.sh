@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target for a while, starting from the saved corpus; any finding is copied
+# into fuzz/corpus/<name>/ so that the replay tests keep checking it.
+#   tools/fuzz.sh [build dir] [seconds per target]
+set -uo pipefail
+build=${1:-build-fuzz}
+seconds=${2:-600}
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for bin in "$build"/fuzz/*_fuzz; do
+  name=$(basename "$bin" _fuzz)
+  work=$(mktemp -d)
+  cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+  echo "fuzz: $name for $seconds s"
+  (cd "$work" && "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 . 2>&1 | grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|SUMMARY|==)' )
+  for crash in "$work"/crash-* "$work"/timeout-* "$work"/oom-*; do
+    [ -e "$crash" ] || continue
+    cp "$crash" "$root/fuzz/corpus/$name/"
+    echo "fuzz: $name found $(basename "$crash"), kept in fuzz/corpus/$name/"
+    status=1
+  done
+  rm -rf "$work"
+done
+exit $status
