@@ -1,0 +1,37 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+#include "engine/arena.h"
+
+namespace vortelle {
+
+// A window whose whole client area is a TArena, drawn 1:1: the colour shown at a pixel is the
+// colour the arena reads there. Only what changed since the last flush is converted and
+// repainted; on a high-DPI screen the arena's logical pixels are scaled without smoothing.
+class TArenaView : public QWidget {
+ public:
+  explicit TArenaView(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+  TArena& Arena() { return arena_; }
+  const TArena& Arena() const { return arena_; }
+
+  // Hands what changed in the arena to the window system as repaint requests.
+  void FlushArena();
+
+  // The picture the view paints from (for checks: it must equal the arena's reads).
+  const QImage& Frame() const { return frame_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  // The client area is the arena: it follows every change of size.
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Convert(int x, int y, int w, int h);
+
+  TArena arena_;
+  QImage frame_;  // the arena's colours in the window's pixel format, reallocated only on resize
+};
+
+}  // namespace vortelle
