@@ -7,6 +7,11 @@
 
 namespace vortelle {
 
+// Writes a stored picture as a Windows bitmap with its own size and depth (no extension is
+// added to file_name); an existing file is replaced. Throws
+// std::runtime_error("Cannot create file <name>") on failure, leaving an existing file as it was.
+void WriteStoredPicture(TStoredPicture picture, const QString& file_name);
+
 // The title window's hidden export: a backquote switches it on, then "p", "m" and a digit
 // 0 to 4 write one stored picture to a file in the current directory. The two labels are its
 // state: Label1 (visible = on, caption = what was typed) and Label2 ("Picture Saved").
@@ -15,7 +20,7 @@ class TPictureExport {
   // Writes picture to file_name or throws std::runtime_error("Cannot create file <name>").
   using Writer = std::function<void(TStoredPicture picture, const QString& file_name)>;
 
-  explicit TPictureExport(Writer writer);
+  explicit TPictureExport(Writer writer = WriteStoredPicture);
 
   // One character typed on the title window. Throws what the writer throws; the labels then
   // show the failure honestly ("Picture Saved" stays hidden).
@@ -31,9 +36,5 @@ class TPictureExport {
   std::string label1_caption_ = "Print Picture";
   bool label2_visible_ = false;
 };
-
-// Writes a stored picture as a Windows bitmap with its own size and depth (no extension is
-// added to file_name). Throws std::runtime_error("Cannot create file <name>") on failure.
-void WriteStoredPicture(TStoredPicture picture, const QString& file_name);
 
 }  // namespace vortelle

@@ -1,7 +1,12 @@
 #pragma once
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/arena.h"
+#include "engine/picture.h"
 #include "engine/settings.h"
+#include "maps/stored_pictures.h"
 
 namespace vortelle {
 
@@ -10,5 +15,13 @@ namespace vortelle {
 // settings.PremadeMap; any other text leaves the blank map. A custom file that cannot be used
 // throws std::runtime_error with the message to show the player.
 void PlaceMap(TArena& arena, const TMatchSettings& settings);
+
+// The premade map that a map box text names ("Border", "LOGO", ...), if any.
+std::optional<TStoredPicture> PremadeMapFor(std::string_view text);
+
+// Reads a user's map file as packed colours. Throws std::runtime_error with one of
+// "Unknown picture file extension (.<ext>)", "Cannot open file <name>",
+// "Bitmap image is not valid" or "Bitmap image is too large (<w> x <h> pixels)".
+TPicture LoadMapFile(const std::string& file_name);
 
 }  // namespace vortelle

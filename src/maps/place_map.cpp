@@ -1,0 +1,96 @@
+#include "maps/place_map.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <array>
+#include <stdexcept>
+
+#include "maps/bmp_check.h"
+
+namespace vortelle {
+
+namespace {
+
+// The packed copy of a stored picture, made once; every round copies it into the arena.
+const TPicture& StoredMap(TStoredPicture which) {
+  static const std::array<TPicture, 5> maps = [] {
+    std::array<TPicture, 5> m;
+    for (TStoredPicture p : {TStoredPicture::Title, TStoredPicture::Logo, TStoredPicture::Border,
+                             TStoredPicture::EasterEgg, TStoredPicture::Talvori})
+      m[std::size_t(p)] = ToPicture(StoredPicture(p));
+    return m;
+  }();
+  return maps[std::size_t(which)];
+}
+
+// What follows the last dot of the file's own name; empty when it has none.
+std::string Extension(const std::string& file_name) {
+  const std::size_t slash = file_name.find_last_of('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = file_name.find_last_of('.');
+  if (dot == std::string::npos || dot < base) return {};
+  return file_name.substr(dot + 1);
+}
+
+[[noreturn]] void NotValid() {
+  throw std::runtime_error("Bitmap image is not valid");
+}
+
+}  // namespace
+
+std::optional<TStoredPicture> PremadeMapFor(std::string_view text) {
+  const std::string word = LowerAscii(text);
+  if (word == "border") return TStoredPicture::Border;
+  if (word == "logo") return TStoredPicture::Logo;
+  if (word == "talvori") return TStoredPicture::Talvori;
+  if (word == "easteregg") return TStoredPicture::EasterEgg;
+  return std::nullopt;
+}
+
+TPicture LoadMapFile(const std::string& file_name) {
+  const std::string ext = Extension(file_name);
+  if (LowerAscii(ext) != "bmp")
+    throw std::runtime_error("Unknown picture file extension (." + ext + ")");
+
+  const QString name = QString::fromStdString(file_name);
+  QFile file(name);
+  // Only regular files: a folder or a pipe named *.bmp must not block or be half-read.
+  if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot open file " + file_name);
+
+  constexpr qint64 kHeadBytes = 14 + 124 + 256 * 4;  // headers, masks and the largest table
+  const QByteArray head = file.read(kHeadBytes);
+  TBitmapHeader header;
+  switch (CheckBitmap(std::string_view(head.constData(), std::size_t(head.size())), file.size(),
+                      &header)) {
+    case TBitmapCheck::Ok:
+      break;
+    case TBitmapCheck::Invalid:
+      NotValid();
+    case TBitmapCheck::TooLarge:
+      throw std::runtime_error("Bitmap image is too large (" + std::to_string(header.Width) +
+                               " x " + std::to_string(header.Height) + " pixels)");
+  }
+
+  // The header is checked against kMaxMapPixels; this keeps Qt's own allocation bounded too.
+  QImageReader::setAllocationLimit(int(kMaxMapPixels * 4 / (1024 * 1024)) + 16);
+  if (!file.seek(0)) NotValid();
+  QImageReader reader(&file, "bmp");
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) NotValid();
+  return ToPicture(image);
+}
+
+void PlaceMap(TArena& arena, const TMatchSettings& settings) {
+  if (settings.MapChoice == kCustomMapChoice) {
+    arena.SetMapPicture(LoadMapFile(settings.CustomMapFile));
+    return;
+  }
+  if (const std::optional<TStoredPicture> which = PremadeMapFor(settings.PremadeMap))
+    arena.SetMapPicture(StoredMap(*which));
+}
+
+}  // namespace vortelle

@@ -1,0 +1,371 @@
+#include "maps/place_map.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <stdexcept>
+#include <string>
+
+#include "bmp_builder.h"
+#include "engine/colors.h"
+#include "support/scripted_host.h"
+
+namespace vortelle {
+namespace {
+
+using testing::MakeBmp;
+using testing::TBmpSpec;
+using testing::WriteFile;
+
+// The round's set-up as the match does it: clear, place the map, frame it, show it.
+void SetUpRound(TArena& arena, const TMatchSettings& settings) {
+  arena.Clear();
+  PlaceMap(arena, settings);
+  const int w = arena.MapPictureWidth(), h = arena.MapPictureHeight();
+  for (int x = 0; x < w; ++x)
+    arena.WriteMapPixel(x, 0, clBlue), arena.WriteMapPixel(x, h - 1, clBlue);
+  for (int y = 0; y < h; ++y)
+    arena.WriteMapPixel(0, y, clBlue), arena.WriteMapPixel(w - 1, y, clBlue);
+  arena.ComposeMap();
+}
+
+TMatchSettings Premade(const std::string& text) {
+  TMatchSettings s;
+  s.MapChoice = 1;
+  s.PremadeMap = text;
+  return s;
+}
+
+TMatchSettings Custom(const QString& file) {
+  TMatchSettings s;
+  s.MapChoice = kCustomMapChoice;
+  s.CustomMapFile = file.toStdString();
+  return s;
+}
+
+std::string LoadError(const QString& file) {
+  try {
+    LoadMapFile(file.toStdString());
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
+// A 24-bit picture of w x h in one colour, as a bitmap file's bytes.
+QByteArray Plain24(int w, int h, QRgb colour) {
+  TBmpSpec s;
+  s.Width = w;
+  s.Height = h;
+  for (int y = 0; y < h; ++y) {
+    QByteArray row;
+    for (int x = 0; x < w; ++x) {
+      row.append(char(qBlue(colour)));
+      row.append(char(qGreen(colour)));
+      row.append(char(qRed(colour)));
+    }
+    while (row.size() % 4) row.append('\0');
+    s.Rows.push_back(row);
+  }
+  return MakeBmp(s);
+}
+
+TEST(PlaceMap, PremadeMapsAreChosenByTheLowerCasedText) {
+  const struct {
+    const char* text;
+    std::optional<TStoredPicture> want;
+  } cases[] = {
+      {"Border", TStoredPicture::Border},
+      {"BORDER", TStoredPicture::Border},
+      {"logo", TStoredPicture::Logo},
+      {"TalVori", TStoredPicture::Talvori},
+      {"Easteregg", TStoredPicture::EasterEgg},
+      {"Blank", std::nullopt},
+      {"", std::nullopt},
+      {" border", std::nullopt},
+      {"Borders", std::nullopt},
+      {"Easter egg", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PremadeMapFor(c.text), c.want);
+    TArena arena(300, 200);
+    arena.Clear();
+    PlaceMap(arena, Premade(c.text));
+    if (c.want) {
+      const TPicture want = ToPicture(StoredPicture(*c.want));
+      EXPECT_EQ(arena.MapPictureWidth(), want.Width);
+      EXPECT_EQ(arena.MapPictureHeight(), want.Height);
+      EXPECT_EQ(arena.MapPicture().Pixels, want.Pixels);
+    } else {  // the blank map stays: black, the map rectangle's size
+      EXPECT_EQ(arena.MapPictureWidth(), arena.MapRectWidth());
+      EXPECT_EQ(arena.MapPictureHeight(), arena.MapRectHeight());
+      EXPECT_EQ(
+          std::count(arena.MapPicture().Pixels.begin(), arena.MapPicture().Pixels.end(), clBlack),
+          std::ptrdiff_t(arena.MapPicture().Pixels.size()));
+    }
+  }
+}
+
+TEST(PlaceMap, EveryMapIsFramedInTheCopyAndTheStoredPictureStaysAsItWas) {
+  QTemporaryDir dir;
+  const QString custom = WriteFile(dir.filePath("map.bmp"), Plain24(40, 30, qRgb(255, 255, 255)));
+  const TMatchSettings maps[] = {Premade("Blank"),   Premade("Border"),    Premade("Logo"),
+                                 Premade("Talvori"), Premade("Easteregg"), Custom(custom)};
+  for (const TMatchSettings& s : maps) {
+    SCOPED_TRACE(s.MapChoice == kCustomMapChoice ? "custom" : s.PremadeMap);
+    for (int round = 0; round < 2; ++round) {
+      TArena arena(420, 330);  // a map rectangle of 409 x 300: every picture is stretched
+      SetUpRound(arena, s);
+      const int l = TArena::kMapLeft, t = TArena::kMapTop;
+      const int r = l + arena.MapRectWidth() - 1, b = t + arena.MapRectHeight() - 1;
+      for (int x = l; x <= r; ++x) {
+        ASSERT_EQ(arena.Read(x, t), clBlue) << x;
+        ASSERT_EQ(arena.Read(x, b), clBlue) << x;
+      }
+      for (int y = t; y <= b; ++y) {
+        ASSERT_EQ(arena.Read(l, y), clBlue) << y;
+        ASSERT_EQ(arena.Read(r, y), clBlue) << y;
+      }
+    }
+  }
+  // The frame went into copies only.
+  EXPECT_EQ(ToPicture(StoredPicture(TStoredPicture::Talvori)).At(0, 0), clWhite);
+  EXPECT_EQ(ToPicture(StoredPicture(TStoredPicture::Border)).At(0, 0), clBlack);
+  TArena arena(420, 330);
+  arena.Clear();
+  PlaceMap(arena, Premade("Border"));
+  EXPECT_EQ(arena.MapPicture().At(0, 0), clBlack);
+}
+
+TEST(PlaceMap, AMapOfTheRectanglesSizeIsShownPixelForPixel) {
+  TArena arena(320 + 11, 250 + 30);
+  SetUpRound(arena, Premade("border"));
+  const TPicture border = ToPicture(StoredPicture(TStoredPicture::Border));
+  for (int y = 1; y < 249; ++y)
+    for (int x = 1; x < 319; ++x)
+      ASSERT_EQ(arena.Read(TArena::kMapLeft + x, TArena::kMapTop + y), border.At(x, y));
+}
+
+TEST(PlaceMap, CustomFileIsReadAgainEveryRound) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("Arena.BMP");
+  WriteFile(file, Plain24(8, 8, qRgb(255, 0, 0)));
+  TArena arena(200, 150);
+  arena.Clear();
+  PlaceMap(arena, Custom(file));
+  EXPECT_EQ(arena.MapPicture().At(3, 3), clRed);
+
+  WriteFile(file, Plain24(5, 4, qRgb(0, 255, 0)));  // replaced between rounds
+  arena.Clear();
+  PlaceMap(arena, Custom(file));
+  EXPECT_EQ(arena.MapPictureWidth(), 5);
+  EXPECT_EQ(arena.MapPicture().At(3, 3), clLime);
+
+  QFile::remove(file);  // deleted between rounds
+  arena.Clear();
+  EXPECT_THROW(PlaceMap(arena, Custom(file)), std::runtime_error);
+}
+
+// Within a match: a file deleted during round 1 ends the match at round 2's start.
+TEST(PlaceMap, DeletedFileEndsTheMatchAtTheNextRoundStart) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("gone.bmp");
+  WriteFile(file, Plain24(20, 20, qRgb(0, 0, 0)));
+  testing::Rig rig;
+  rig.settings = Custom(file);
+  rig.settings.Players = 1;
+  rig.settings.Rounds = 3;
+  int placed = 0;
+  rig.host.place_map = [&](TArena& a, const TMatchSettings& s) {
+    PlaceMap(a, s);
+    ++placed;
+  };
+  rig.host.script = [&](const testing::MessagePoint& p, testing::ScriptedHost&) {
+    if (p.round == 1) QFile::remove(file);
+  };
+  try {
+    rig.Run();
+    ADD_FAILURE() << "the match went on without its map";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + file.toStdString());
+  }
+  EXPECT_EQ(placed, 1);
+}
+
+TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
+  QTemporaryDir dir;
+  // Each file is 2 x 2: top row blue, aqua; bottom row yellow, black.
+  const auto rows = [](QByteArray bottom, QByteArray top) {
+    return std::vector<QByteArray>{bottom, top};
+  };
+  const std::vector<std::uint32_t> table = {0x000000, 0x0000FF, 0x00FFFF, 0xFFFF00};  // 0x00RRGGBB
+  const QByteArray p4 = QByteArray::fromHex("30000000"), p4top = QByteArray::fromHex("12000000");
+  struct Case {
+    const char* name;
+    TBmpSpec spec;
+    // Top left, top right, bottom left; the bottom right is black. Qt widens 16-bit channels
+    // by shifting: 5 bits of 31 become 248, 6 bits of 63 become 252.
+    TColor want[3] = {clBlue, clAqua, clYellow};
+  };
+  std::vector<Case> cases;
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = 2, s.BitCount = 1;
+    s.Table = {0x000000, 0x0000FF};
+    // One bit a pixel holds two colours: top row blue, bottom row black.
+    s.Rows = rows(QByteArray::fromHex("00000000"), QByteArray::fromHex("c0000000"));
+    cases.push_back({"1-bit", s, {clBlue, clBlue, clBlack}});
+  }
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = 2, s.BitCount = 4, s.Table = table;
+    s.Rows = rows(p4, p4top);
+    cases.push_back({"4-bit", s});
+  }
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = 2, s.BitCount = 8, s.Table = table;
+    s.Rows = rows(QByteArray::fromHex("03000000"), QByteArray::fromHex("01020000"));
+    cases.push_back({"8-bit", s});
+  }
+  {
+    TBmpSpec s;  // 5-5-5: blue 0x001F, aqua 0x03FF, yellow 0x7FE0
+    s.Width = 2, s.Height = 2, s.BitCount = 16;
+    s.Rows = rows(QByteArray::fromHex("e07f0000"), QByteArray::fromHex("1f00ff03"));
+    cases.push_back({"16-bit", s, {RGB(0, 0, 248), RGB(0, 248, 248), RGB(248, 248, 0)}});
+  }
+  {
+    TBmpSpec s;  // 5-6-5 through bit fields: blue 0x001F, aqua 0x07FF, yellow 0xFFE0
+    s.Width = 2, s.Height = 2, s.BitCount = 16, s.Compression = 3;
+    s.Masks = {0xF800, 0x07E0, 0x001F};
+    s.Rows = rows(QByteArray::fromHex("e0ff0000"), QByteArray::fromHex("1f00ff07"));
+    cases.push_back({"16-bit fields", s, {RGB(0, 0, 248), RGB(0, 252, 248), RGB(248, 252, 0)}});
+  }
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = 2, s.BitCount = 24;
+    s.Rows = rows(QByteArray::fromHex("00ffff0000000000"), QByteArray::fromHex("ff0000ffff000000"));
+    cases.push_back({"24-bit", s});
+  }
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = -2, s.BitCount = 32;  // top row first
+    s.Rows = {QByteArray::fromHex("ff000000ffff0000"), QByteArray::fromHex("00ffff0000000000")};
+    cases.push_back({"32-bit top-down", s});
+  }
+  {
+    TBmpSpec s;
+    s.Width = 2, s.Height = 2, s.BitCount = 24, s.InfoSize = 12;
+    s.Rows = rows(QByteArray::fromHex("00ffff0000000000"), QByteArray::fromHex("ff0000ffff000000"));
+    cases.push_back({"OS/2 header", s});
+  }
+  {
+    TBmpSpec s;  // run-length encoded: bottom row yellow, black; top row blue, aqua
+    s.Width = 2, s.Height = 2, s.BitCount = 8, s.Compression = 1, s.Table = table;
+    s.Data = QByteArray::fromHex("0103010000000101010200000001");
+    cases.push_back({"RLE8", s});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = WriteFile(dir.filePath(QString::fromLatin1("d.bmp")), MakeBmp(c.spec));
+    TPicture p;
+    ASSERT_NO_THROW(p = LoadMapFile(file.toStdString()));
+    ASSERT_EQ(p.Width, 2);
+    ASSERT_EQ(p.Height, 2);
+    EXPECT_EQ(p.At(0, 0), c.want[0]);
+    EXPECT_EQ(p.At(1, 0), c.want[1]);
+    EXPECT_EQ(p.At(0, 1), c.want[2]);
+    EXPECT_EQ(p.At(1, 1), clBlack);
+  }
+}
+
+TEST(LoadMapFile, BadFilesGiveAClearMessage) {
+  QTemporaryDir dir;
+  const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  const QByteArray good = Plain24(16, 16, qRgb(255, 255, 255));
+  TBmpSpec header;  // a header that claims 100000 x 100000 in a file of a few bytes
+  header.Width = 100000, header.Height = 100000;
+  TBmpSpec zero_width;
+  zero_width.Width = 0;
+  TBmpSpec bad_bits;
+  bad_bits.BitCount = 7;
+  bad_bits.Rows.assign(3, QByteArray(4, '\0'));
+  TBmpSpec no_planes;
+  no_planes.Planes = 0;
+  no_planes.Rows.assign(3, QByteArray(12, '\0'));
+  TBmpSpec huge;  // valid, but 5000 x 5000 pixels: more than a map needs
+  huge.Width = 5000, huge.Height = 5000, huge.BitCount = 1, huge.Table = {0, 0xFFFFFF};
+  huge.Rows.assign(5000, QByteArray(628, '\0'));
+  TBmpSpec table_too_big;
+  table_too_big.BitCount = 8;
+  table_too_big.Table.assign(300, 0);
+  table_too_big.Rows.assign(3, QByteArray(4, '\0'));
+
+  QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
+  WriteFile(path("empty.bmp"), {});
+  WriteFile(path("short.bmp"), good.left(good.size() - 10));  // the last row cut short
+  WriteFile(path("headeronly.bmp"), good.left(30));
+  WriteFile(path("png.bmp"), [] {
+    QByteArray bytes;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+  }());
+  WriteFile(path("absurd.bmp"), MakeBmp(header));
+  WriteFile(path("zero.bmp"), MakeBmp(zero_width));
+  WriteFile(path("bits.bmp"), MakeBmp(bad_bits));
+  WriteFile(path("planes.bmp"), MakeBmp(no_planes));
+  WriteFile(path("huge.bmp"), MakeBmp(huge));
+  WriteFile(path("table.bmp"), MakeBmp(table_too_big));
+  WriteFile(path("picture.png"), good);
+  WriteFile(path("noext"), good);
+
+  const std::string invalid = "Bitmap image is not valid";
+  const struct {
+    QString file;
+    std::string message;
+  } cases[] = {
+      {QString(), "Unknown picture file extension (.)"},
+      {path("picture.png"), "Unknown picture file extension (.png)"},
+      {path("noext"), "Unknown picture file extension (.)"},
+      {path("folder.bmp") + "/inside", "Unknown picture file extension (.)"},
+      {path("missing.bmp"), "Cannot open file " + path("missing.bmp").toStdString()},
+      {path("folder.bmp"), "Cannot open file " + path("folder.bmp").toStdString()},
+      {path("empty.bmp"), invalid},
+      {path("short.bmp"), invalid},
+      {path("headeronly.bmp"), invalid},
+      {path("png.bmp"), invalid},
+      {path("absurd.bmp"), invalid},
+      {path("zero.bmp"), invalid},
+      {path("bits.bmp"), invalid},
+      {path("planes.bmp"), invalid},
+      {path("table.bmp"), invalid},
+      {path("huge.bmp"), "Bitmap image is too large (5000 x 5000 pixels)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    EXPECT_EQ(LoadError(c.file), c.message);
+  }
+  // The same file whole loads, under any case of its extension.
+  WriteFile(path("whole.BmP"), good);
+  EXPECT_EQ(LoadError(path("whole.BmP")), "loaded");
+}
+
+TEST(PlaceMap, ABadCustomFileLeavesTheArenaUsable) {
+  QTemporaryDir dir;
+  TArena arena(200, 150);
+  arena.Clear();
+  EXPECT_THROW(PlaceMap(arena, Custom(dir.filePath("none.bmp"))), std::runtime_error);
+  EXPECT_EQ(arena.MapPictureWidth(), arena.MapRectWidth());  // still the blank map
+}
+
+}  // namespace
+}  // namespace vortelle
