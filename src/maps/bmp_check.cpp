@@ -11,7 +11,8 @@ std::uint32_t U32(std::string_view s, std::size_t at) {
   return U16(s, at) | U16(s, at + 2) << 16;
 }
 
-constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr std::uint32_t kRgb = 0, kRle8 = kBmpRle8, kRle4 = kBmpRle4, kBitFields = 3,
+                        kAlphaBitFields = 6;
 
 }  // namespace
 

@@ -10,6 +10,8 @@ inline constexpr std::int64_t kMaxMapPixels = std::int64_t(1) << 24;
 
 enum class TBitmapCheck { Ok, Invalid, TooLarge };
 
+inline constexpr std::uint32_t kBmpRle8 = 1, kBmpRle4 = 2;
+
 struct TBitmapHeader {
   std::int64_t Width = 0;
   std::int64_t Height = 0;  // rows, whichever way they are stored

@@ -80,6 +80,14 @@ TPicture LoadMapFile(const std::string& file_name) {
   if (!file.seek(0)) NotValid();
   QImageReader reader(&file, "bmp");
   QImage image;
+  if (header.Compression == kBmpRle8 || header.Compression == kBmpRle4) {
+    // Run-length encoded rows may skip pixels or end early; Qt leaves those pixels as the
+    // memory held them. Handing it a cleared picture of the same size and format makes them
+    // colour 0 of the table, the same every time.
+    image = QImage(int(header.Width), int(header.Height), QImage::Format_Indexed8);
+    if (image.isNull()) NotValid();
+    image.fill(0);
+  }
   if (!reader.read(&image) || image.isNull()) NotValid();
   return ToPicture(image);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -282,6 +284,24 @@ TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
     EXPECT_EQ(p.At(0, 1), c.want[2]);
     EXPECT_EQ(p.At(1, 1), clBlack);
   }
+}
+
+// Pixels that a run-length encoded file skips are colour 0 of its table, whatever the memory
+// held before: new memory is filled with junk meanwhile, so a reader that leaves them shows it.
+TEST(LoadMapFile, PixelsSkippedByRunLengthCodesAreColourZero) {
+  QTemporaryDir dir;
+  TBmpSpec s;
+  s.Width = 600, s.Height = 600, s.BitCount = 8, s.Compression = 1;
+  s.Table.assign(256, 0xFFFFFF);  // colour 0 black, every other one white
+  s.Table[0] = 0x000000;
+  s.Data = QByteArray::fromHex("05010001");  // five white pixels, then the end of the picture
+  const QString file = WriteFile(dir.filePath(QStringLiteral("rle.bmp")), MakeBmp(s));
+  mallopt(M_PERTURB, 0x55);
+  const TPicture p = LoadMapFile(file.toStdString());
+  mallopt(M_PERTURB, 0);
+  ASSERT_EQ(p.Width, 600);
+  EXPECT_EQ(std::count(p.Pixels.begin(), p.Pixels.end(), clWhite), 5);
+  EXPECT_EQ(std::count(p.Pixels.begin(), p.Pixels.end(), clBlack), 600 * 600 - 5);
 }
 
 TEST(LoadMapFile, BadFilesGiveAClearMessage) {
