@@ -1,30 +1,31 @@
-#include <QApplication>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
+#include <QMessageBox>
+#include <exception>
 
-#include "engine/arena.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/message.h"
+#include "screens/forms.h"
+#include "screens/main.h"
 
-// A first window: the blank arena with its frame, drawn from the engine's framebuffer.
+// Start-up: the application object, the six windows in their order, the message loop.
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  vortelle::TArena arena(640, 480);
-  arena.Clear();
-  const int w = arena.MapPictureWidth(), h = arena.MapPictureHeight();
-  for (int x = 0; x < w; ++x) {
-    arena.WriteMapPixel(x, 0, vortelle::clBlue);
-    arena.WriteMapPixel(x, h - 1, vortelle::clBlue);
+  vortelle::TApplication app(argc, argv);
+  try {
+    QApplication::setApplicationName(QStringLiteral("Vortelle"));
+    QApplication::setDesktopFileName(QStringLiteral("vortelle"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vortelle.png")));
+
+    const QStringList problems = vortelle::LoadFonts();
+    if (!problems.isEmpty()) vortelle::ShowErrorMessage(problems.join(QLatin1Char('\n')));
+
+    vortelle::CreateForms();
+    vortelle::MainForm->show();
+    QApplication::exec();
+    vortelle::DestroyForms();
+  } catch (const std::exception& e) {
+    vortelle::ShowErrorMessage(QString::fromUtf8(e.what()));
+  } catch (...) {
+    vortelle::ShowErrorMessage(QStringLiteral("An unexpected error occurred."));
   }
-  for (int y = 0; y < h; ++y) {
-    arena.WriteMapPixel(0, y, vortelle::clBlue);
-    arena.WriteMapPixel(w - 1, y, vortelle::clBlue);
-  }
-  arena.ComposeMap();
-  QImage image(reinterpret_cast<const uchar*>(arena.Shown()), 640, 480, 640 * 4,
-               QImage::Format_RGBX8888);
-  QLabel label;
-  label.setWindowTitle("Vortelle");
-  label.setPixmap(QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32)));
-  label.show();
-  return QApplication::exec();
+  return 0;
 }

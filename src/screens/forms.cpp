@@ -1,0 +1,35 @@
+#include "screens/forms.h"
+
+#include "screens/about.h"
+#include "screens/key.h"
+#include "screens/main.h"
+#include "screens/options.h"
+#include "screens/play.h"
+#include "screens/settings.h"
+
+namespace vortelle {
+
+void CreateForms() {
+  MainForm = new TMainForm();
+  PlayForm = new TPlayForm();
+  SettingsForm = new TSettingsForm();
+  OptionForm = new TOptionForm();
+  AboutForm = NewAboutForm();
+  KeyForm = new TKeyForm();
+}
+
+void DestroyForms() {
+  delete KeyForm;
+  KeyForm = nullptr;
+  DestroyAboutForms();
+  delete OptionForm;
+  OptionForm = nullptr;
+  delete SettingsForm;
+  SettingsForm = nullptr;
+  delete PlayForm;
+  PlayForm = nullptr;
+  delete MainForm;
+  MainForm = nullptr;
+}
+
+}  // namespace vortelle

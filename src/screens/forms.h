@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vortelle {
+
+// Creates the six windows, in this order: title, play, Settings, Options, About, Key List.
+// Each is stored in its global reference; none is shown yet. The fonts must be loaded first.
+void CreateForms();
+// Destroys them all (and every About window made since).
+void DestroyForms();
+
+}  // namespace vortelle

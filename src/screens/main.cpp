@@ -1,0 +1,123 @@
+#include "screens/main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+#include "maps/stored_pictures.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/fonts.h"
+#include "platform/message.h"
+#include "screens/about.h"
+#include "screens/play.h"
+#include "screens/settings.h"
+
+namespace vortelle {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 481, kClientHeight = 336;
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  setWindowTitle(QStringLiteral(
+      "Vortelle        Version 1.0                                   Quarnel Software"));
+  setFont(SansFont(13));
+  SetFormColor(this, clBtnFace);
+
+  Game1 = menuBar()->addMenu(QStringLiteral("Game"));
+  NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
+  NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  N1 = Game1->addSeparator();
+  Exit1 = Game1->addAction(QStringLiteral("E&xit"));
+  Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+  About1 = Help1->addAction(QStringLiteral("&About..."));
+  connect(NewGame1, &QAction::triggered, this, [this] { Guarded([this] { NewGame1Click(); }); });
+  connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
+  connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
+
+  // The title picture fills the client area at every size.
+  Image1 = new TImage(this);
+  Image1->setScaledContents(true);
+  Image1->setPixmap(QPixmap::fromImage(StoredPicture(TStoredPicture::Title)));
+  Image1->setMinimumSize(1, 1);
+  setCentralWidget(Image1);
+
+  Label1 = new TLabel(Image1, QStringLiteral("Print Picture"), 0, 8, clBlue);
+  Label1->setAlignment(Qt::AlignCenter);
+  Label1->setAutoFillBackground(true);
+  Label1->hide();
+  Label2 = new TLabel(Image1, QStringLiteral("Picture Saved"), 0, 32, clBlue);
+  Label2->setAlignment(Qt::AlignCenter);
+  Label2->setAutoFillBackground(true);
+  Label2->hide();
+
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    CenterOnScreen(this);
+  }
+}
+
+void TMainForm::NewGame1Click() {
+  PlayForm->showMaximized();
+  hide();
+  PlayForm->LayOut(TLayoutCause::NewGame);
+  SettingsForm->show();
+  SettingsForm->raise();
+  SettingsForm->activateWindow();
+}
+
+void TMainForm::Exit1Click() {
+  QCoreApplication::quit();
+}
+
+void TMainForm::About1Click() {
+  AboutForm = NewAboutForm();
+  SetHintHidePause(7500);
+  AboutForm->exec();
+  AboutForm->hide();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // The title window is the main window: closing it ends the program.
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.size() == 1 && text.at(0).unicode() < 256) {
+    const char c = char(text.at(0).unicode());
+    Guarded([&] { FormKeyPress(c); });
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TMainForm::FormKeyPress(char key) {
+  struct ShowAtEnd {
+    TMainForm* form;
+    ~ShowAtEnd() { form->ShowExportState(); }
+  } show{this};
+  export_.OnChar(key);
+}
+
+void TMainForm::ShowExportState() {
+  const int w = Image1->width();
+  Label1->SetCaption(QString::fromStdString(export_.Label1Caption()));
+  Label1->setGeometry(0, 8, w, Label1->height());
+  Label1->setVisible(export_.Label1Visible());
+  Label2->setGeometry(0, 32, w, Label2->height());
+  Label2->setVisible(export_.Label2Visible());
+}
+
+}  // namespace vortelle

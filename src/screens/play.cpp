@@ -1,0 +1,111 @@
+#include "screens/play.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "input/key_table.h"
+#include "platform/controls.h"
+#include "platform/fonts.h"
+#include "platform/key_codes.h"
+#include "platform/message.h"
+#include "screens/main.h"
+#include "screens/options.h"
+#include "screens/settings.h"
+
+namespace vortelle {
+
+TPlayForm* PlayForm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 569, kClientHeight = 391;
+constexpr int kMinOuterSize = 250;
+
+}  // namespace
+
+TPlayForm::TPlayForm() : raster_(SansFont(19)), labels_(Arena(), &raster_) {
+  setWindowTitle(QStringLiteral("Vortelle"));
+  SetFormColor(this, clBlack);
+  setFocusPolicy(Qt::StrongFocus);
+  // When restored: the client area, in the middle of the desktop.
+  resize(kClientWidth, kClientHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - kClientWidth) / 2,
+         area.y() + (area.height() - kClientHeight) / 2);
+  }
+  setMinimumSize(kMinOuterSize, kMinOuterSize);  // made exact once the frame is known
+}
+
+void TPlayForm::showEvent(QShowEvent* event) {
+  TArenaView::showEvent(event);
+  // The smallest window is 250 x 250 with its frame; the frame is known once it is shown.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  setMinimumSize(std::max(kMinOuterSize - frame.width(), 1),
+                 std::max(kMinOuterSize - frame.height(), 1));
+}
+
+void TPlayForm::LayOut(TLayoutCause cause) {
+  const TPlayLayout l = PlayLayout(width(), height(), cause);
+  labels_.SetLeft(TPlayLabel::Label4, l.Label4);
+  labels_.SetLeft(TPlayLabel::ScoreP4Lbl, l.ScoreP4Lbl);
+  labels_.SetLeft(TPlayLabel::Label3, l.Label3);
+  labels_.SetLeft(TPlayLabel::ScoreP3Lbl, l.ScoreP3Lbl);
+  labels_.SetLeft(TPlayLabel::Label2, l.Label2);
+  labels_.SetLeft(TPlayLabel::ScoreP2Lbl, l.ScoreP2Lbl);
+  // The map rectangle (5, 26, w - 11, h - 30) is the arena's own: it follows the client area.
+  FlushArena();
+}
+
+void TPlayForm::FormResize() {
+  LayOut(TLayoutCause::Resize);
+}
+
+void TPlayForm::resizeEvent(QResizeEvent* event) {
+  TArenaView::resizeEvent(event);
+  Guarded([this] { FormResize(); });
+}
+
+void TPlayForm::FormClose() {
+  MainForm->show();
+  hide();
+  SettingsForm->hide();
+  OptionForm->hide();
+  SettingsForm->GoBtn->setEnabled(true);
+}
+
+void TPlayForm::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  // Hidden, not destroyed.
+  event->accept();
+}
+
+void TPlayForm::FormKeyDown(int key) {
+  if (vortelle::FormKeyDown(SettingsForm->Board, key, OptionForm->BulletsOn()) ==
+      TKeyEffect::ShowSettings)
+    SettingsForm->show();
+}
+
+bool TPlayForm::event(QEvent* event) {
+  // Tab and Shift+Tab are keys like any other here (they end a pause), not focus moves.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return TArenaView::event(event);
+}
+
+void TPlayForm::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKeyFromQt(event->key(), event->modifiers());
+  Guarded([&] { FormKeyDown(key); });
+  event->accept();
+}
+
+}  // namespace vortelle

@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/labels.h"
+#include "platform/arena_view.h"
+#include "platform/text_raster.h"
+#include "screens/play_layout.h"
+
+namespace vortelle {
+
+// The play window. Its client area is the arena; its labels are drawn by the arena, so a
+// rider meets a label's text exactly where the window shows it.
+class TPlayForm : public TArenaView {
+ public:
+  TPlayForm();
+
+  TPlayLabels& Labels() { return labels_; }
+
+  // Places the score labels of riders 2 to 4 (and the map rectangle) for the client area.
+  void LayOut(TLayoutCause cause);
+
+  void FormResize();
+  void FormClose();
+  // The key-down handler: one key into the Settings window's control board.
+  void FormKeyDown(int key);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TQtTextRaster raster_;
+  TPlayLabels labels_;
+};
+
+extern TPlayForm* PlayForm;
+
+}  // namespace vortelle
