@@ -13,7 +13,7 @@ for bin in "$build"/fuzz/*_fuzz; do
   cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "fuzz: $name for $seconds s"
   (cd "$work" && "$bin" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=1 . 2>&1 | grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|SUMMARY|==)' )
+       -print_final_stats=1 . 2>&1 | grep -E '^(Done [0-9]+ runs|stat::(number_of_executed_units|new_units_added|peak_rss_mb)|SUMMARY|==[0-9]+==ERROR)' )
   for crash in "$work"/crash-* "$work"/timeout-* "$work"/oom-*; do
     [ -e "$crash" ] || continue
     cp "$crash" "$root/fuzz/corpus/$name/"
