@@ -4,7 +4,7 @@ JOBS       ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the build, the tests and the game need.
-PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
+PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-liberation
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
