@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "maps/place_map.h"
+
 namespace vortelle::sim {
 
 std::uint64_t ArenaHash(const TArena& arena) {
@@ -33,8 +35,8 @@ std::uint32_t TSimHost::CalendarSeconds() {
   return std::uint32_t(std::uint64_t(std::floor(t_ms_ / 1000.0)));
 }
 
-void TSimHost::PlaceMap(TArena&, const TMatchSettings&) {
-  // The cleared arena is the blank map.
+void TSimHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
+  vortelle::PlaceMap(arena, settings);
 }
 
 void TSimHost::OnRoundOver(const TMatch& match) {
