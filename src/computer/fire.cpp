@@ -7,9 +7,9 @@ int ComputerFire(const TArena& arena, int rider, int x, int y, const std::array<
   const TPlayerConst& p = kPlayers[std::size_t(rider)];
   // Another head straight ahead, at any distance, whatever lies between.
   for (const TPoint& o : others) {
-    const bool lined_up = heading == p.Down ? (o.X == x && o.Y > y)
-                          : heading == p.Up ? (o.X == x && o.Y < y)
-                          : heading == p.Left ? (o.Y == y && o.X < x)
+    const bool lined_up = heading == p.Down    ? (o.X == x && o.Y > y)
+                          : heading == p.Up    ? (o.X == x && o.Y < y)
+                          : heading == p.Left  ? (o.Y == y && o.X < x)
                           : heading == p.Right ? (o.Y == y && o.X > x)
                                                : false;
     if (lined_up) return 1;

@@ -31,10 +31,14 @@ constexpr std::array<int, 4> kDy{0, 1, 0, -1};
 
 char Letter(const TPlayerConst& p, Dir d) {
   switch (d) {
-    case R: return p.Right;
-    case D: return p.Down;
-    case L: return p.Left;
-    default: return p.Up;
+    case R:
+      return p.Right;
+    case D:
+      return p.Down;
+    case L:
+      return p.Left;
+    default:
+      return p.Up;
   }
 }
 
