@@ -21,6 +21,15 @@ void SetRole(QWidget* w, QPalette::ColorRole role, TColor color) {
   w->setPalette(pal);
 }
 
+// A field's background, and its text greyed but readable on silver while it is disabled.
+void SetFieldColor(QWidget* w, TColor color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::All, QPalette::Base, ToQColor(color));
+  pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
+  pal.setColor(QPalette::Disabled, QPalette::ButtonText, ToQColor(clGrayText));
+  w->setPalette(pal);
+}
+
 }  // namespace
 
 void SetFormColor(QWidget* form, TColor color) {
@@ -59,7 +68,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void TEdit::SetColor(TColor color) {
   color_ = color;
-  SetRole(this, QPalette::Base, color);
+  SetFieldColor(this, color);
 }
 
 TComboBox::TComboBox(QWidget* parent, const QStringList& items, const QString& text)
@@ -99,8 +108,8 @@ QStringList TComboBox::Items() const {
 
 void TComboBox::SetColor(TColor color) {
   color_ = color;
-  SetRole(this, QPalette::Base, color);
-  SetRole(lineEdit(), QPalette::Base, color);
+  SetFieldColor(this, color);
+  SetFieldColor(lineEdit(), color);
 }
 
 bool TComboBox::eventFilter(QObject* watched, QEvent* event) {

@@ -10,9 +10,10 @@
 namespace vortelle {
 
 // System colours the windows use, as packed colours.
-inline constexpr TColor clBtnFace = 0xF0F0F0;  // window background
-inline constexpr TColor clWindow = 0xFFFFFF;   // an enabled field
-inline constexpr TColor clSilver = 0xC0C0C0;   // a greyed field
+inline constexpr TColor clBtnFace = 0xF0F0F0;   // window background
+inline constexpr TColor clWindow = 0xFFFFFF;    // an enabled field
+inline constexpr TColor clSilver = 0xC0C0C0;    // a greyed field
+inline constexpr TColor clGrayText = 0x808080;  // the text of a disabled control
 
 QColor ToQColor(TColor c);
 

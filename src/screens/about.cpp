@@ -82,10 +82,8 @@ TAboutForm::TAboutForm()
     w->setToolTip(QStringLiteral("Vortelle 1.0, made by Quarnel Software in 2026"));
 
   Label7 = new TLabel(this, QStringLiteral("Freeware"), 268, 400, clRed);
-  Label1 = new TLabel(this, QStringLiteral("Questions and ideas: vortelle@quarnel.example"), 8, 424,
-                      clBlue);
-  Label2 = new TLabel(this, QStringLiteral("New versions: https://quarnel.example/vortelle"), 8,
-                      440, clBlue);
+  Label1 = new TLabel(this, QStringLiteral("Mail: vortelle@quarnel.example"), 8, 424, clBlue);
+  Label2 = new TLabel(this, QStringLiteral("Web: quarnel.example/vortelle"), 8, 440, clBlue);
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setGeometry(270, 424, 53, 25);
