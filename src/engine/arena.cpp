@@ -72,14 +72,19 @@ void TArena::ComposeMap() {
 
   const TColor* src = map_.Pixels.data();
   const int* sx = stretch_x_.data();
+  int prev_sy = -1;
   for (int dy = 0; dy < mh; ++dy) {
-    const TColor* row = src + std::size_t(StretchIndex(dy, map_.Height, full_h)) * map_.Width;
+    const int sy = StretchIndex(dy, map_.Height, full_h);
+    const TColor* row = src + std::size_t(sy) * map_.Width;
     TColor* dst = shown_.data() + std::size_t(kMapTop + dy) * cw_ + kMapLeft;
-    if (map_.Width == full_w) {
+    if (sy == prev_sy) {
+      std::copy_n(dst - cw_, mw, dst);  // an enlarged picture repeats rows: copy the one above
+    } else if (map_.Width == full_w) {
       std::copy_n(row, mw, dst);  // a picture of the rectangle's own size, pixel for pixel
     } else {
       for (int dx = 0; dx < mw; ++dx) dst[dx] = row[sx[dx]];
     }
+    prev_sy = sy;
   }
   // The map went under the labels too: move it beneath them and put them back on top.
   const Rect map_rect{kMapLeft, kMapTop, kMapLeft + mw, kMapTop + mh};

@@ -69,6 +69,26 @@ TEST(Arena, FramedMapLandsOnTheMapRectangleEdges) {
   }
 }
 
+// Every map pixel shows the picture pixel the stretch picks, whether the picture is enlarged
+// (rows repeat), shrunk or of the rectangle's own size.
+TEST(Arena, ComposedMapShowsTheStretchedPicturePixelForPixel) {
+  for (auto [pw, ph] : {std::pair{7, 5}, {40, 13}, {89, 50}, {150, 120}}) {
+    TArena a(100, 80);  // map rectangle 89 x 50
+    a.Clear();
+    TPicture p(pw, ph);
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) p.Set(x, y, TColor(1 + y * 1000 + x));
+    a.SetMapPicture(p);
+    a.ComposeMap();
+    SCOPED_TRACE(pw);
+    for (int dy = 0; dy < 50; ++dy)
+      for (int dx = 0; dx < 89; ++dx)
+        ASSERT_EQ(a.Read(5 + dx, 26 + dy),
+                  p.At(TArena::StretchIndex(dx, pw, 89), TArena::StretchIndex(dy, ph, 50)))
+            << dx << "," << dy;
+  }
+}
+
 TEST(Arena, WritesCoverTheMapUntilTheNextClear) {
   TArena a(100, 80);
   a.Clear();
