@@ -70,6 +70,7 @@ class TMatch {
   int crash_count_ = 0;
   int winner_ = 0;
   double speed_factor_ = 0.0;
+  std::array<int, 4> shown_scores_{-1, -1, -1, -1};  // what the score labels say; -1 not yet
 };
 
 }  // namespace vortelle

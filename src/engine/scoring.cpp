@@ -48,8 +48,12 @@ void TMatch::EndOfRoundTest() {
 
 void TMatch::ShowScores() {
   for (std::size_t r = 0; r < 4; ++r) {
+    // The shown value changes once in 50 ticks: leave the caption alone in between.
+    const int shown = ShownScore(riders_[r].Score);
+    if (shown == shown_scores_[r]) continue;
+    shown_scores_[r] = shown;
     char buf[16];
-    const auto res = std::to_chars(buf, buf + sizeof buf, ShownScore(riders_[r].Score));
+    const auto res = std::to_chars(buf, buf + sizeof buf, shown);
     labels_.SetCaption(kScoreLabels[r], std::string_view(buf, std::size_t(res.ptr - buf)));
   }
 }
