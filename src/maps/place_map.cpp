@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <array>
+#include <mutex>
 #include <stdexcept>
 
 #include "maps/bmp_check.h"
@@ -14,16 +15,14 @@ namespace vortelle {
 
 namespace {
 
-// The packed copy of a stored picture, made once; every round copies it into the arena.
+// The packed copy of a stored picture, made on its first use (a match on one map decodes no
+// other); every round copies it into the arena.
 const TPicture& StoredMap(TStoredPicture which) {
-  static const std::array<TPicture, 5> maps = [] {
-    std::array<TPicture, 5> m;
-    for (TStoredPicture p : {TStoredPicture::Title, TStoredPicture::Logo, TStoredPicture::Border,
-                             TStoredPicture::EasterEgg, TStoredPicture::Talvori})
-      m[std::size_t(p)] = ToPicture(StoredPicture(p));
-    return m;
-  }();
-  return maps[std::size_t(which)];
+  static std::array<std::once_flag, 5> made;
+  static std::array<TPicture, 5> maps;
+  const std::size_t i = std::size_t(which);
+  std::call_once(made[i], [&] { maps[i] = ToPicture(StoredPicture(which)); });
+  return maps[i];
 }
 
 // What follows the last dot of the file's own name; empty when it has none.
