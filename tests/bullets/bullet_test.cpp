@@ -120,7 +120,7 @@ TEST(BulletStep, WeakLaunchTowardsTheEdgeIsRefused) {
 }
 
 // Med and Strong paint the dash 3 to 6 ahead whatever lies there, the frame included, and
-// put the head 7 ahead.
+// put the head 7 ahead. Next to the frame this leaves a gap in it once the dash has passed.
 TEST(BulletStep, MedAndStrongLaunchPaintsWithoutLooking) {
   for (TStrength strength : {TStrength::Med, TStrength::Strong})
     for (int rider = 0; rider < 4; ++rider)
@@ -139,6 +139,10 @@ TEST(BulletStep, MedAndStrongLaunchPaintsWithoutLooking) {
         EXPECT_EQ(s.Get(7), clBlack);
         EXPECT_EQ((TPoint{s.b.X, s.b.Y}), s.At(7));
         EXPECT_EQ(s.board.BulletLbl[std::size_t(rider)], kPlayers[std::size_t(rider)].Fire);
+        // As the dash moves on its tail turns black, so the frame pixel it covered is gone.
+        for (int i = 0; i < 3; ++i) s.Step();
+        EXPECT_EQ(s.Get(4), clBlack);
+        EXPECT_EQ(s.Get(5), s.Colour());
       }
 }
 
