@@ -49,11 +49,9 @@ TMainForm::TMainForm() {
   setCentralWidget(Image1);
 
   Label1 = new TLabel(Image1, QStringLiteral("Print Picture"), 0, 8, clBlue);
-  Label1->setAlignment(Qt::AlignCenter);
   Label1->setAutoFillBackground(true);
   Label1->hide();
   Label2 = new TLabel(Image1, QStringLiteral("Picture Saved"), 0, 32, clBlue);
-  Label2->setAlignment(Qt::AlignCenter);
   Label2->setAutoFillBackground(true);
   Label2->hide();
 
@@ -112,11 +110,12 @@ void TMainForm::FormKeyPress(char key) {
 }
 
 void TMainForm::ShowExportState() {
+  // Both labels stand centred near the top of the title picture.
   const int w = Image1->width();
   Label1->SetCaption(QString::fromStdString(export_.Label1Caption()));
-  Label1->setGeometry(0, 8, w, Label1->height());
+  Label1->move((w - Label1->width()) / 2, 8);
   Label1->setVisible(export_.Label1Visible());
-  Label2->setGeometry(0, 32, w, Label2->height());
+  Label2->move((w - Label2->width()) / 2, 32);
   Label2->setVisible(export_.Label2Visible());
 }
 
