@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -25,8 +26,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 RunResult RunSim(const std::string& args) {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = dir + "/sim_out.txt", err = dir + "/sim_err.txt";
+  // ctest runs the tests side by side: each process keeps its own files.
+  const std::string base = ::testing::TempDir() + "/sim_" + std::to_string(getpid());
+  const std::string out = base + "_out.txt", err = base + "_err.txt";
   const std::string cmd =
       std::string("'") + VORTELLE_SIM_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(cmd.c_str());
