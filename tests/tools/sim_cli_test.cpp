@@ -119,6 +119,26 @@ TEST(SimProgram, DefaultSeedIsReportedAndRepeatable) {
   EXPECT_EQ(WithoutTiming(a.out), WithoutTiming(b.out));
 }
 
+// The same lone rider over the blank and the Border map: only the map differs. A map file that
+// cannot be loaded ends the run with the game's message and status 1.
+TEST(SimProgram, MapsArePlacedAndAMissingFileEndsTheRun) {
+  const std::string rider = "--players 1 --rounds 1 --riders hccc --size 300x200 --seed 7 --trace ";
+  const RunResult blank = RunSim(rider + "--map blank");
+  const RunResult border = RunSim(rider + "--map border");
+  ASSERT_EQ(blank.status, 0);
+  ASSERT_EQ(border.status, 0);
+  ASSERT_FALSE(blank.out.empty());
+  ASSERT_FALSE(border.out.empty());
+  EXPECT_EQ(blank.out[0].substr(blank.out[0].size() - 16), "2286977a208cdf7f");
+  EXPECT_NE(border.out[0].substr(border.out[0].size() - 16), "2286977a208cdf7f");
+
+  const RunResult missing = RunSim("--map /nonexistent/arena.bmp --seed 7");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.out.empty());
+  ASSERT_EQ(missing.err.size(), 1u);
+  EXPECT_EQ(missing.err[0], "vortelle-sim: Cannot open file /nonexistent/arena.bmp");
+}
+
 TEST(SimProgram, BadArgumentsGiveAOneLineUsageErrorAndStatus2) {
   for (const std::string args :
        {"--players 7", "--size 10", "--bogus", "--seed", "--difficulty hard,easy", "stray"}) {
