@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/arena.h"
+#include "maps/bmp_check.h"
 #include "maps/place_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     const vortelle::TPicture picture = vortelle::LoadMapFile(path);
-    if (picture.Width <= 0 || picture.Height <= 0 || picture.Width > 4096 ||
-        picture.Height > 4096 ||
+    // Anything that loads is a real picture within the loader's pixel budget.
+    if (picture.Width <= 0 || picture.Height <= 0 ||
+        std::int64_t(picture.Width) * picture.Height > vortelle::kMaxMapPixels ||
         picture.Pixels.size() != std::size_t(picture.Width) * std::size_t(picture.Height))
       std::abort();
     vortelle::TArena arena(120, 90);
