@@ -101,8 +101,13 @@ void TAboutForm::Image4Click() {
 }
 
 TAboutForm* NewAboutForm() {
-  AboutForms().push_back(std::make_unique<TAboutForm>());
-  return AboutForms().back().get();
+  std::vector<std::unique_ptr<TAboutForm>>& forms = AboutForms();
+  forms.push_back(std::make_unique<TAboutForm>());
+  TAboutForm* made = forms.back().get();
+  // An earlier About window is never shown again, yet one that has been shown keeps a
+  // window-sized drawing buffer: every Help > About would add a megabyte for good.
+  std::erase_if(forms, [made](const auto& f) { return f.get() != made && !f->isVisible(); });
+  return made;
 }
 
 void DestroyAboutForms() {

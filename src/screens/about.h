@@ -39,8 +39,8 @@ class TAboutForm : public QDialog {
 // About.
 extern TAboutForm* AboutForm;
 
-// Creates one more About window. Every About window lives until the program ends
-// (DestroyAboutForms).
+// Creates one more About window and destroys the earlier ones that are not on show; the last
+// one lives until the program ends (DestroyAboutForms).
 TAboutForm* NewAboutForm();
 void DestroyAboutForms();
 

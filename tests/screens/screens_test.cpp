@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -314,8 +315,8 @@ class ScreensTest : public QObject {
 
   void aboutTwiceAndTheFlag() {
     MainForm->show();
-    const TAboutForm* at_start = AboutForm;
-    QList<const TAboutForm*> shown;
+    const QPointer<TAboutForm> at_start = AboutForm;
+    QList<QPointer<TAboutForm>> shown;
     QList<int> hint_times;
     auto on_modal = [&](bool click_flag) {
       QTimer::singleShot(0, [&, click_flag] {
@@ -339,10 +340,11 @@ class ScreensTest : public QObject {
     MainForm->About1->trigger();
 
     QCOMPARE(shown.size(), 2);
-    QVERIFY(shown[0] != shown[1] && shown[0] != at_start && shown[1] != at_start);
-    QCOMPARE(AboutForm, shown[1]);
+    // A new window each time; the earlier ones, never shown again, are gone.
+    QVERIFY(at_start.isNull() && shown[0].isNull() && !shown[1].isNull());
+    QCOMPARE(AboutForm, shown[1].data());
     QCOMPARE(hint_times, (QList<int>{7500, 7500}));
-    QVERIFY(!shown[0]->isVisible() && !shown[1]->isVisible());
+    QVERIFY(!shown[1]->isVisible());
     QCOMPARE(OptionForm->ComboBox1->Items(), (QStringList{"Blank", "Border", "Talvori", "Easteregg",
                                                           "Logo", "Logo", "Logo", "Logo"}));
     QCOMPARE(OptionForm->ComboBox1->Text(), QStringLiteral("Blank"));
