@@ -106,13 +106,41 @@ bool OpenPlayWindow() {
   return PlayForm->Arena().ClientWidth() == kWidth && PlayForm->Arena().ClientHeight() == kHeight;
 }
 
+// The game's match host with a stopwatch on its pace wait; the match talks to this one.
+class TWaitWatch : public IMatchHost {
+ public:
+  explicit TWaitWatch(TQtMatchHost& host) : host_(host) {}
+
+  void ProcessMessages() override { host_.ProcessMessages(); }
+  void ProcessMessagesWhilePaused() override { host_.ProcessMessagesWhilePaused(); }
+  void Sleep(int ms) override { host_.Sleep(ms); }
+  void PaceWait(double ms) override {
+    const Clock::time_point start = Clock::now();
+    host_.PaceWait(ms);
+    last_wait_us_ = Micros(Clock::now() - start);
+  }
+  std::uint32_t CalendarSeconds() override { return host_.CalendarSeconds(); }
+  bool PlayVisible() override { return host_.PlayVisible(); }
+  int PlayWidth() override { return host_.PlayWidth(); }
+  void SetSettingsVisible(bool visible) override { host_.SetSettingsVisible(visible); }
+  void PlaceMap(TArena& arena, const TMatchSettings& s) override { host_.PlaceMap(arena, s); }
+
+  double LastWaitUs() const { return last_wait_us_; }
+
+ private:
+  TQtMatchHost& host_;
+  double last_wait_us_ = 0.0;
+};
+
 struct TTickTimes {
-  std::vector<double> Us;  // one tick's time from the end of the one before, pace wait included
+  std::vector<double> Us;        // a tick from the end of the one before: its wait and the rest
+  std::vector<double> WaitUs;    // the wait alone
+  std::vector<double> BeyondUs;  // the rest: bullets, steps, scores, repaint, messages
   double RssMiB = 0.0;
 };
 
-// Plays four Hard computer riders until ticks tick times are taken; a tick time is only taken
-// between two tick ends of the same round.
+// Plays four Hard computer riders in the play window until ticks tick times are taken; a tick
+// time is only taken between two tick ends of the same round.
 TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
   TMatchSettings s;
   s.Players = 4;
@@ -125,8 +153,8 @@ TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
   s.DifficultyIndex.fill(2);
 
   TTickTimes out;
-  out.Us.reserve(std::size_t(ticks));
   TQtMatchHost& host = SettingsForm->Host();
+  TWaitWatch watch(host);
   host.SetSleepScale(0.0);  // the two round waits are not what is measured
   host.SetCalendar([] { return 1000u; });
   int last_round = -1, last_tick = -1;
@@ -135,14 +163,19 @@ TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
     if (p.Paused || p.Match == nullptr) return;
     const Clock::time_point now = Clock::now();
     const int round = p.Match->RoundIndex(), tick = p.Match->Tick();
-    if (round == last_round && tick == last_tick + 1) out.Us.push_back(Micros(now - last));
+    if (round == last_round && tick == last_tick + 1) {
+      const double us = Micros(now - last);
+      out.Us.push_back(us);
+      out.WaitUs.push_back(watch.LastWaitUs());
+      out.BeyondUs.push_back(us - watch.LastWaitUs());
+    }
     last_round = round;
     last_tick = tick;
     if (int(out.Us.size()) == ticks / 2) out.RssMiB = StatusMiB("VmRSS:");
     if (int(out.Us.size()) >= ticks) SettingsForm->Board.QuitLbl = 'q';
     last = Clock::now();  // the hook's own work is not the tick's
   });
-  TMatch match(host, PlayForm->Arena(), PlayForm->Labels(), SettingsForm->Board, s);
+  TMatch match(watch, PlayForm->Arena(), PlayForm->Labels(), SettingsForm->Board, s);
   host.BeginMatch(&match);
   match.Run();
   host.EndMatch();
@@ -150,46 +183,49 @@ TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
   return out;
 }
 
-// A tick's cost beyond its wait: no wait at all (speed ratio 0).
+double Mean(const std::vector<double>& v) {
+  double sum = 0.0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / double(v.size());
+}
+
+// A tick's cost beyond its wait, with no wait at all (speed ratio 0).
 void BM_WindowTick(benchmark::State& state) {
-  std::vector<double> all;
+  std::vector<double> beyond;
   double rss = 0.0;
   for (auto _ : state) {
     const TTickTimes t = PlayTicks(60, 0, 3000);
-    double sum = 0.0;
-    for (double us : t.Us) sum += us;
-    state.SetIterationTime(sum / 1e6);
-    all.insert(all.end(), t.Us.begin(), t.Us.end());
+    state.SetIterationTime(Mean(t.Us) * double(t.Us.size()) / 1e6);
+    beyond.insert(beyond.end(), t.BeyondUs.begin(), t.BeyondUs.end());
     rss = t.RssMiB;
   }
-  double sum = 0.0;
-  for (double us : all) sum += us;
-  state.counters["mean_us"] = sum / double(all.size());
-  state.counters["median_us"] = Median(all);
+  state.counters["mean_us"] = Mean(beyond);
+  state.counters["median_us"] = Median(beyond);
   state.counters["rss_MiB"] = rss;
   state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
 
-// The pace the game keeps: the nominal tick (ratio / speed ms) against the measured one.
+// The pace the game keeps: the nominal tick (ratio / speed ms) against the measured one, which
+// is the wait (nominal and its overshoot) and the tick's cost beyond it.
 void BM_WindowPace(benchmark::State& state) {
   const int speed = int(state.range(0));
   const double nominal_us = 1000.0 * 500.0 / double(speed);
   const int ticks = int(std::max(200.0, 1e6 / nominal_us));  // about a second of play
-  std::vector<double> all;
+  TTickTimes all;
   for (auto _ : state) {
     const TTickTimes t = PlayTicks(speed, 500, ticks);
-    double sum = 0.0;
-    for (double us : t.Us) sum += us;
-    state.SetIterationTime(sum / 1e6);
-    all.insert(all.end(), t.Us.begin(), t.Us.end());
+    state.SetIterationTime(Mean(t.Us) * double(t.Us.size()) / 1e6);
+    all.Us.insert(all.Us.end(), t.Us.begin(), t.Us.end());
+    all.WaitUs.insert(all.WaitUs.end(), t.WaitUs.begin(), t.WaitUs.end());
+    all.BeyondUs.insert(all.BeyondUs.end(), t.BeyondUs.begin(), t.BeyondUs.end());
   }
-  double sum = 0.0;
-  for (double us : all) sum += us;
-  const double mean = sum / double(all.size());
+  const double mean = Mean(all.Us);
   state.counters["nominal_us"] = nominal_us;
   state.counters["mean_us"] = mean;
-  state.counters["beyond_wait_us"] = mean - nominal_us;
-  state.counters["median_us"] = Median(all);
+  state.counters["median_us"] = Median(all.Us);
+  state.counters["wait_over_us"] = Mean(all.WaitUs) - nominal_us;
+  state.counters["beyond_wait_us"] = Mean(all.BeyondUs);
+  state.counters["beyond_wait_median_us"] = Median(all.BeyondUs);
   state.counters["pace_pct"] = 100.0 * nominal_us / mean;
 }
 
@@ -204,9 +240,7 @@ void BM_PaceWaitAlone(benchmark::State& state) {
     state.SetIterationTime(us / 1e6);
     over.push_back(us - 1000.0 * ms);
   }
-  double sum = 0.0;
-  for (double us : over) sum += us;
-  state.counters["mean_over_us"] = sum / double(over.size());
+  state.counters["mean_over_us"] = Mean(over);
   state.counters["median_over_us"] = Median(over);
 }
 
