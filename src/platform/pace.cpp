@@ -1,22 +1,45 @@
 #include "platform/pace.h"
 
-#include <chrono>
 #include <thread>
 
 namespace vortelle {
 
-void PaceWait(double ms) {
-  if (!(ms > 0.0)) return;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double, std::milli>(ms));
-  // The scheduler may wake us up to a millisecond late: sleep only while that is harmless.
+namespace {
+
+PaceClock::duration Millis(double ms) {
+  return std::chrono::duration_cast<PaceClock::duration>(
+      std::chrono::duration<double, std::milli>(ms));
+}
+
+}  // namespace
+
+void WaitUntil(PaceClock::time_point deadline) {
   constexpr auto kSpinMargin = std::chrono::microseconds(1500);
   for (;;) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
+    const auto left = deadline - PaceClock::now();
+    if (left <= PaceClock::duration::zero()) return;
     if (left > kSpinMargin) std::this_thread::sleep_for(left - kSpinMargin);
   }
+}
+
+void PaceWait(double ms) {
+  if (!(ms > 0.0)) return;
+  WaitUntil(PaceClock::now() + Millis(ms));
+}
+
+void TPacer::Wait(double ms) {
+  if (!(ms > 0.0)) {
+    running_ = false;
+    return;
+  }
+  const auto period = Millis(ms);
+  const auto now = PaceClock::now();
+  if (!running_ || now - deadline_ > period)
+    deadline_ = now + period;
+  else
+    deadline_ += period;
+  running_ = true;
+  WaitUntil(deadline_);
 }
 
 }  // namespace vortelle

@@ -1,10 +1,28 @@
 #pragma once
+#include <chrono>
 
 namespace vortelle {
 
-// One tick's pace: waits ms milliseconds on a monotonic clock without handling any message.
-// It sleeps until shortly before the deadline and spins the rest, so ticks keep an even pace
-// whatever the machine's speed. ms <= 0 (or not a number) waits not at all.
+using PaceClock = std::chrono::steady_clock;
+
+// Returns at deadline, handling no messages: sleeps until shortly before it and spins the rest,
+// since a plain sleep can wake up a millisecond late.
+void WaitUntil(PaceClock::time_point deadline);
+
+// One wait of ms milliseconds from now; ms <= 0 (or not a number) waits not at all.
 void PaceWait(double ms);
+
+// The match's pace: one tick every ms milliseconds. Each deadline is one period after the last,
+// so the tick's own work and repainting do not stretch the pace. After anything that left it
+// more than a period behind (the banner, a pause, a busy machine) the cadence starts again from
+// now instead of rushing to catch up.
+class TPacer {
+ public:
+  void Wait(double ms);
+
+ private:
+  PaceClock::time_point deadline_{};
+  bool running_ = false;
+};
 
 }  // namespace vortelle

@@ -35,7 +35,7 @@ void TQtMatchHost::Sleep(int ms) {
 }
 
 void TQtMatchHost::PaceWait(double ms) {
-  vortelle::PaceWait(ms);
+  pacer_.Wait(ms);
 }
 
 std::uint32_t TQtMatchHost::CalendarSeconds() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/host.h"
+#include "platform/pace.h"
 
 class QWidget;
 
@@ -56,6 +57,7 @@ class TQtMatchHost : public IMatchHost {
   double sleep_scale_ = 1.0;
   std::function<std::uint32_t()> calendar_;
   std::function<void(const TMessagePoint&)> hook_;
+  TPacer pacer_;
 };
 
 }  // namespace vortelle
