@@ -22,7 +22,7 @@ std::uint32_t Get32(const QByteArray& b, int at) {
 
 }  // namespace
 
-QByteArray MakeBmp(const TBmpSpec& s) {
+QByteArray MakeBmp(const TBmpLayout& s) {
   QByteArray info;
   Put32(info, std::uint32_t(s.InfoSize));
   if (s.InfoSize == 12) {

@@ -8,7 +8,7 @@ namespace vortelle::testing {
 
 // Windows bitmap files built byte by byte, so that tests can make every depth and every kind of
 // broken header that a user's file might have.
-struct TBmpSpec {
+struct TBmpLayout {
   int Width = 4;
   int Height = 3;  // negative: rows stored top first
   int BitCount = 24;
@@ -22,7 +22,7 @@ struct TBmpSpec {
   QByteArray Data;               // raw data instead of Rows (run-length encoded files)
 };
 
-QByteArray MakeBmp(const TBmpSpec& spec);
+QByteArray MakeBmp(const TBmpLayout& layout);
 
 // Writes bytes to a file and returns its path.
 QString WriteFile(const QString& path, const QByteArray& bytes);

@@ -20,7 +20,7 @@ namespace vortelle {
 namespace {
 
 using testing::MakeBmp;
-using testing::TBmpSpec;
+using testing::TBmpLayout;
 using testing::WriteFile;
 
 // The round's set-up as the match does it: clear, place the map, frame it, show it.
@@ -60,7 +60,7 @@ std::string LoadError(const QString& file) {
 
 // A 24-bit picture of w x h in one colour, as a bitmap file's bytes.
 QByteArray Plain24(int w, int h, QRgb colour) {
-  TBmpSpec s;
+  TBmpLayout s;
   s.Width = w;
   s.Height = h;
   for (int y = 0; y < h; ++y) {
@@ -209,14 +209,14 @@ TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
   const QByteArray p4 = QByteArray::fromHex("30000000"), p4top = QByteArray::fromHex("12000000");
   struct Case {
     const char* name;
-    TBmpSpec spec;
+    TBmpLayout layout;
     // Top left, top right, bottom left; the bottom right is black. Qt widens 16-bit channels
     // by shifting: 5 bits of 31 become 248, 6 bits of 63 become 252.
     TColor want[3] = {clBlue, clAqua, clYellow};
   };
   std::vector<Case> cases;
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = 2, s.BitCount = 1;
     s.Table = {0x000000, 0x0000FF};
     // One bit a pixel holds two colours: top row blue, bottom row black.
@@ -224,57 +224,57 @@ TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
     cases.push_back({"1-bit", s, {clBlue, clBlue, clBlack}});
   }
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = 2, s.BitCount = 4, s.Table = table;
     s.Rows = rows(p4, p4top);
     cases.push_back({"4-bit", s});
   }
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = 2, s.BitCount = 8, s.Table = table;
     s.Rows = rows(QByteArray::fromHex("03000000"), QByteArray::fromHex("01020000"));
     cases.push_back({"8-bit", s});
   }
   {
-    TBmpSpec s;  // 5-5-5: blue 0x001F, aqua 0x03FF, yellow 0x7FE0
+    TBmpLayout s;  // 5-5-5: blue 0x001F, aqua 0x03FF, yellow 0x7FE0
     s.Width = 2, s.Height = 2, s.BitCount = 16;
     s.Rows = rows(QByteArray::fromHex("e07f0000"), QByteArray::fromHex("1f00ff03"));
     cases.push_back({"16-bit", s, {RGB(0, 0, 248), RGB(0, 248, 248), RGB(248, 248, 0)}});
   }
   {
-    TBmpSpec s;  // 5-6-5 through bit fields: blue 0x001F, aqua 0x07FF, yellow 0xFFE0
+    TBmpLayout s;  // 5-6-5 through bit fields: blue 0x001F, aqua 0x07FF, yellow 0xFFE0
     s.Width = 2, s.Height = 2, s.BitCount = 16, s.Compression = 3;
     s.Masks = {0xF800, 0x07E0, 0x001F};
     s.Rows = rows(QByteArray::fromHex("e0ff0000"), QByteArray::fromHex("1f00ff07"));
     cases.push_back({"16-bit fields", s, {RGB(0, 0, 248), RGB(0, 252, 248), RGB(248, 252, 0)}});
   }
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = 2, s.BitCount = 24;
     s.Rows = rows(QByteArray::fromHex("00ffff0000000000"), QByteArray::fromHex("ff0000ffff000000"));
     cases.push_back({"24-bit", s});
   }
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = -2, s.BitCount = 32;  // top row first
     s.Rows = {QByteArray::fromHex("ff000000ffff0000"), QByteArray::fromHex("00ffff0000000000")};
     cases.push_back({"32-bit top-down", s});
   }
   {
-    TBmpSpec s;
+    TBmpLayout s;
     s.Width = 2, s.Height = 2, s.BitCount = 24, s.InfoSize = 12;
     s.Rows = rows(QByteArray::fromHex("00ffff0000000000"), QByteArray::fromHex("ff0000ffff000000"));
     cases.push_back({"OS/2 header", s});
   }
   {
-    TBmpSpec s;  // run-length encoded: bottom row yellow, black; top row blue, aqua
+    TBmpLayout s;  // run-length encoded: bottom row yellow, black; top row blue, aqua
     s.Width = 2, s.Height = 2, s.BitCount = 8, s.Compression = 1, s.Table = table;
     s.Data = QByteArray::fromHex("0103010000000101010200000001");
     cases.push_back({"RLE8", s});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString file = WriteFile(dir.filePath(QString::fromLatin1("d.bmp")), MakeBmp(c.spec));
+    const QString file = WriteFile(dir.filePath(QString::fromLatin1("d.bmp")), MakeBmp(c.layout));
     TPicture p;
     ASSERT_NO_THROW(p = LoadMapFile(file.toStdString()));
     ASSERT_EQ(p.Width, 2);
@@ -290,7 +290,7 @@ TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
 // held before: new memory is filled with junk meanwhile, so a reader that leaves them shows it.
 TEST(LoadMapFile, PixelsSkippedByRunLengthCodesAreColourZero) {
   QTemporaryDir dir;
-  TBmpSpec s;
+  TBmpLayout s;
   s.Width = 600, s.Height = 600, s.BitCount = 8, s.Compression = 1;
   s.Table.assign(256, 0xFFFFFF);  // colour 0 black, every other one white
   s.Table[0] = 0x000000;
@@ -308,20 +308,20 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   QTemporaryDir dir;
   const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
   const QByteArray good = Plain24(16, 16, qRgb(255, 255, 255));
-  TBmpSpec header;  // a header that claims 100000 x 100000 in a file of a few bytes
+  TBmpLayout header;  // a header that claims 100000 x 100000 in a file of a few bytes
   header.Width = 100000, header.Height = 100000;
-  TBmpSpec zero_width;
+  TBmpLayout zero_width;
   zero_width.Width = 0;
-  TBmpSpec bad_bits;
+  TBmpLayout bad_bits;
   bad_bits.BitCount = 7;
   bad_bits.Rows.assign(3, QByteArray(4, '\0'));
-  TBmpSpec no_planes;
+  TBmpLayout no_planes;
   no_planes.Planes = 0;
   no_planes.Rows.assign(3, QByteArray(12, '\0'));
-  TBmpSpec huge;  // valid, but 5000 x 5000 pixels: more than a map needs
+  TBmpLayout huge;  // valid, but 5000 x 5000 pixels: more than a map needs
   huge.Width = 5000, huge.Height = 5000, huge.BitCount = 1, huge.Table = {0, 0xFFFFFF};
   huge.Rows.assign(5000, QByteArray(628, '\0'));
-  TBmpSpec table_too_big;
+  TBmpLayout table_too_big;
   table_too_big.BitCount = 8;
   table_too_big.Table.assign(300, 0);
   table_too_big.Rows.assign(3, QByteArray(4, '\0'));

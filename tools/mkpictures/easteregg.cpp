@@ -172,12 +172,12 @@ QImage DrawEasterEgg() {
       const double nx = gu * placed.c - gv * placed.s, ny = gu * placed.s + gv * placed.c;
       const double len = std::sqrt(nx * nx + ny * ny + nz * nz) + 1e-9;
       const double lambert = std::max(0.0, (nx * lx + ny * ly + nz * lz) / len);
-      const double spec = std::pow(std::max(0.0, lambert), 24.0);
+      const double highlight = std::pow(std::max(0.0, lambert), 24.0);
       Rgb c = Paint(n, u, v, rng);
       const double shade = 0.28 + 0.78 * lambert;
       const double grain = 1.0 + 0.05 * rng.Gauss();
-      c = {c.r * shade * grain + 150 * spec, c.g * shade * grain + 150 * spec,
-           c.b * shade * grain + 150 * spec};
+      c = {c.r * shade * grain + 150 * highlight, c.g * shade * grain + 150 * highlight,
+           c.b * shade * grain + 150 * highlight};
       image.setPixel(q, qRgb(std::max(Clamp255(c.r), 6), std::max(Clamp255(c.g), 6),
                              std::max(Clamp255(c.b), 6)));
       region[std::size_t(q.y()) * kW + std::size_t(q.x())] = 1;
