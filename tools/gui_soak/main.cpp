@@ -20,14 +20,6 @@
 #include "platform/fonts.h"
 #include "screens/forms.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VORTELLE_SOAK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORTELLE_SOAK_ASAN 1
-#endif
-#endif
-
 namespace {
 
 using namespace vortelle::soak;
@@ -137,10 +129,10 @@ bool ReportMemory(const std::vector<TRssSample>& samples, int warm_up, int limit
   const std::int64_t warm_high = high(samples.begin(), after);
   const std::int64_t peak = high(after, samples.end());
   const std::int64_t growth = peak - warm_high;
-  const auto mean = [](auto from, auto to) {
+  const auto mean = [](auto from, auto to, std::int64_t TRssSample::*field) {
     double sum = 0;
-    for (auto it = from; it != to; ++it) sum += double(it->Bytes);
-    return sum / double(to - from);
+    for (auto it = from; it != to; ++it) sum += double((*it).*field);
+    return sum / double(to - from) / 1048576.0;
   };
   std::printf(
       "gui_soak: memory (resident): start %.1f MB, highest in the %d s warm-up %.1f MB, highest "
@@ -148,11 +140,15 @@ bool ReportMemory(const std::vector<TRssSample>& samples, int warm_up, int limit
       Mb(samples.front().Bytes), warm_up, Mb(warm_high), Mb(peak), Mb(samples.back().Bytes),
       Mb(growth), limit_mb, checked ? "" : ", not checked in a sanitizer build");
   // Means over ten equal spans after the warm-up: flat, or rising.
-  std::printf("gui_soak: mean resident memory after the warm-up, by tenths of the rest (MB):");
   const auto count = samples.end() - after;
-  for (int i = 0; i < 10 && count >= 10; ++i)
-    std::printf(" %.1f", mean(after + count * i / 10, after + count * (i + 1) / 10) / 1048576.0);
-  std::printf("\n");
+  for (auto field : {&TRssSample::Bytes, &TRssSample::Heap}) {
+    if (count < 10 || samples.back().*field < 0) continue;
+    std::printf("gui_soak: mean %s after the warm-up, by tenths of the rest (MB):",
+                field == &TRssSample::Bytes ? "resident memory" : "heap in use");
+    for (int i = 0; i < 10; ++i)
+      std::printf(" %.1f", mean(after + count * i / 10, after + count * (i + 1) / 10, field));
+    std::printf("\n");
+  }
   return !checked || growth <= std::int64_t(limit_mb) * 1024 * 1024;
 }
 

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -50,9 +54,18 @@ std::int64_t ResidentBytes() {
   return std::int64_t(resident) * sysconf(_SC_PAGESIZE);
 }
 
+std::int64_t HeapInUseBytes() {
+#if defined(__GLIBC__) && !defined(VORTELLE_SOAK_ASAN)
+  const struct mallinfo2 m = mallinfo2();
+  return std::int64_t(m.uordblks + m.hblkhd);
+#else
+  return -1;
+#endif
+}
+
 TMonitor::TMonitor(int hang_ms, int sample_ms, std::function<void(std::int64_t)> on_hang)
     : hang_ms_(hang_ms), sample_ms_(sample_ms), on_hang_(std::move(on_hang)) {
-  samples_.push_back({0.0, ResidentBytes()});
+  samples_.push_back({0.0, ResidentBytes(), HeapInUseBytes()});
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -98,11 +111,11 @@ void TMonitor::Run() {
       return;
     }
     if (now >= next_sample) {
-      samples_.push_back({double(now) / 1000.0, ResidentBytes()});
+      samples_.push_back({double(now) / 1000.0, ResidentBytes(), HeapInUseBytes()});
       next_sample = now + sample_ms_;
     }
   }
-  samples_.push_back({double(NowMs()) / 1000.0, ResidentBytes()});
+  samples_.push_back({double(NowMs()) / 1000.0, ResidentBytes(), HeapInUseBytes()});
 }
 
 }  // namespace vortelle::soak

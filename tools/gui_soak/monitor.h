@@ -30,12 +30,25 @@ class TActionLog {
   std::atomic<std::uint64_t> count_{0};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORTELLE_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORTELLE_SOAK_ASAN 1
+#endif
+#endif
+
 // Resident memory of this process, from /proc/self/statm; -1 when it cannot be read.
 std::int64_t ResidentBytes();
+// What malloc has handed out and not had back, in every arena; -1 where that is not known (not
+// glibc, or the sanitizer's allocator). Set against the resident memory, it tells a leak from
+// freed memory that the allocator keeps.
+std::int64_t HeapInUseBytes();
 
 struct TRssSample {
   double Seconds = 0;  // since the monitor started
   std::int64_t Bytes = 0;
+  std::int64_t Heap = -1;
 };
 
 // A thread that watches the GUI thread: the driver calls Beat() every time the event loop

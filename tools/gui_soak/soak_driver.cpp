@@ -199,6 +199,10 @@ void TSoakDriver::MakeMapFiles() {
   }
 }
 
+QStringList TSoakDriver::MessagesSince(qsizetype count) const {
+  return messages_.mid(messages_.size() - std::min(message_count_ - count, messages_.size()));
+}
+
 const TSoakDriver::TMapCase* TSoakDriver::MapCase(const QString& name) const {
   for (const TMapCase& c : map_cases_)
     if (c.Name == name) return &c;
@@ -359,6 +363,8 @@ void TSoakDriver::OnModal(QWidget* modal) {
     if (box != nullptr && box->windowTitle() == QLatin1String("Vortelle")) {
       const QString text = box->text();
       messages_ << text;
+      ++message_count_;
+      if (messages_.size() > 64) messages_.removeFirst();
       Count("message boxes");
       Log(QStringLiteral("message box: ") + Quoted(text));
       if (!IsMapMessage(text) && text != QStringLiteral("Cannot create file ") + kBlockedExport)
@@ -592,14 +598,14 @@ void TSoakDriver::TypeOnTitle(char c) {
     if (QString::fromLatin1(kExportFiles[digit]) != kBlockedExport)
       QFile::remove(QString::fromLatin1(kExportFiles[digit]));
   }
-  const qsizetype seen = messages_.size();
+  const qsizetype seen = message_count_;
   Log(QStringLiteral("title window: type ") + Printable(c));
   if (c == '\x01')
     QTest::sendKeyEvent(QTest::Click, MainForm, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
   else
     QTest::keyClick(MainForm, c);
 
-  const QStringList shown = messages_.mid(seen);
+  const QStringList shown = MessagesSince(seen);
   if (digit < 0) {
     if (!shown.isEmpty())
       Fail(QStringLiteral("a key on the title window showed ") + shown.join('|'));
@@ -667,12 +673,16 @@ void TSoakDriver::ClickGo() {
   const QString map = OptionForm->MapEdit->Text();
   Log(QStringLiteral("Settings: Go!") +
       (custom ? QStringLiteral(" (map file ") + Quoted(map) + QLatin1Char(')') : QString()));
-  const qsizetype seen = messages_.size();
+  const qsizetype seen = message_count_;
   if (starts) Count("matches started");
   QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
   if (!starts) return;
 
-  const QStringList shown = messages_.mid(seen);
+  // The map's message only: while the match runs, a step inside it may reach the title window
+  // (the play window closed, the match not yet at its next look) and export a picture.
+  QStringList shown;
+  for (const QString& m : MessagesSince(seen))
+    if (IsMapMessage(m)) shown << m;
   if (shown.isEmpty() && PlayForm->Labels().Visible(TPlayLabel::GameOverLbl))
     Count("matches played to their end");
   if (!custom) {

@@ -83,6 +83,7 @@ class TSoakDriver {
   void MakeMapFiles();
   const TMapCase* MapCase(const QString& name) const;
   static bool IsMapMessage(const QString& message);
+  QStringList MessagesSince(qsizetype count) const;
 
   int Uniform(int lo, int hi);
   bool Chance(double p);
@@ -106,8 +107,11 @@ class TSoakDriver {
 
   std::vector<TMapCase> map_cases_;
   QStringList dialog_files_;  // what the Load Map dialog is given to choose
-  QStringList messages_;      // every message box the program showed
-  QPointer<QWidget> modal_;   // the modal window the steps are working on
+  // The latest message boxes the program showed, and how many it showed in all: an action
+  // compares the count before and after it (the soak's own memory must stay flat too).
+  QStringList messages_;
+  qsizetype message_count_ = 0;
+  QPointer<QWidget> modal_;  // the modal window the steps are working on
   std::map<std::string, std::uint64_t> counts_;
 };
 
