@@ -113,7 +113,9 @@ double Mb(std::int64_t bytes) {
 }
 
 // The warm-up goes through every window at every size, so its highest resident memory is what
-// the program needs; a session that leaks sets new highs after it.
+// the program needs; a session that leaks keeps setting new highs after it. A second or two
+// above that is not growth (the play window's buffers follow its size, and the allocator hands
+// memory back late), so the check is on all but the highest 5% of the later samples.
 bool ReportMemory(const std::vector<TRssSample>& samples, int warm_up, int limit_mb, bool checked) {
   const auto after = std::find_if(samples.begin(), samples.end(),
                                   [&](const TRssSample& s) { return s.Seconds > warm_up; });
@@ -121,24 +123,25 @@ bool ReportMemory(const std::vector<TRssSample>& samples, int warm_up, int limit
     std::printf("gui_soak: memory: no samples after the %d s warm-up\n", warm_up);
     return !checked;
   }
-  const auto high = [](auto from, auto to) {
-    return std::max_element(
-               from, to, [](const TRssSample& a, const TRssSample& b) { return a.Bytes < b.Bytes; })
-        ->Bytes;
-  };
-  const std::int64_t warm_high = high(samples.begin(), after);
-  const std::int64_t peak = high(after, samples.end());
-  const std::int64_t growth = peak - warm_high;
+  std::int64_t warm_high = 0;
+  for (auto it = samples.begin(); it != after; ++it) warm_high = std::max(warm_high, it->Bytes);
+  std::vector<std::int64_t> later;
+  for (auto it = after; it != samples.end(); ++it) later.push_back(it->Bytes);
+  std::sort(later.begin(), later.end());
+  const std::int64_t peak = later.back();
+  const std::int64_t p95 = later[later.size() * 95 / 100];
+  const std::int64_t growth = p95 - warm_high;
   const auto mean = [](auto from, auto to, std::int64_t TRssSample::*field) {
     double sum = 0;
     for (auto it = from; it != to; ++it) sum += double((*it).*field);
     return sum / double(to - from) / 1048576.0;
   };
   std::printf(
-      "gui_soak: memory (resident): start %.1f MB, highest in the %d s warm-up %.1f MB, highest "
-      "after it %.1f MB, end %.1f MB; growth %+.1f MB (limit %d MB%s)\n",
-      Mb(samples.front().Bytes), warm_up, Mb(warm_high), Mb(peak), Mb(samples.back().Bytes),
-      Mb(growth), limit_mb, checked ? "" : ", not checked in a sanitizer build");
+      "gui_soak: memory (resident): start %.1f MB, highest in the %d s warm-up %.1f MB; after it: "
+      "95th percentile %.1f MB, highest %.1f MB, end %.1f MB; growth %+.1f MB (limit %d MB%s)\n",
+      Mb(samples.front().Bytes), warm_up, Mb(warm_high), Mb(p95), Mb(peak),
+      Mb(samples.back().Bytes), Mb(growth), limit_mb,
+      checked ? "" : ", not checked in a sanitizer build");
   // Means over ten equal spans after the warm-up: flat, or rising.
   const auto count = samples.end() - after;
   for (auto field : {&TRssSample::Bytes, &TRssSample::Heap}) {
