@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "version/version.h"
+
 namespace {
 
 struct RunResult {
@@ -148,6 +150,26 @@ TEST(SimProgram, BadArgumentsGiveAOneLineUsageErrorAndStatus2) {
     ASSERT_EQ(r.err.size(), 1u) << args;
     EXPECT_NE(r.err[0].find("usage: vortelle-sim"), std::string::npos) << args;
   }
+}
+
+TEST(SimProgram, HelpAndVersionAnswerOnStdoutWithStatus0) {
+  const RunResult version = RunSim("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::vector<std::string>{std::string("vortelle-sim ") + VORTELLE_VERSION});
+  EXPECT_TRUE(version.err.empty());
+
+  // The help names every option the parser takes; nothing after --help is read.
+  const RunResult help = RunSim("--rounds 3 --help --bogus");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.err.empty());
+  ASSERT_FALSE(help.out.empty());
+  EXPECT_EQ(help.out[0], "usage: vortelle-sim [options]");
+  std::string text;
+  for (const std::string& line : help.out) text += line + "\n";
+  for (const char* option :
+       {"--players", "--rounds", "--riders", "--difficulty", "--bullets", "--map", "--size",
+        "--speed", "--speed-ratio", "--seed", "--trace", "--help", "--version"})
+    EXPECT_NE(text.find(std::string(" ") + option + " "), std::string::npos) << option;
 }
 
 }  // namespace

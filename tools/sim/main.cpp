@@ -8,6 +8,7 @@
 
 #include "sim/sim_options.h"
 #include "sim/sim_run.h"
+#include "version/version.h"
 
 int main(int argc, char** argv) {
   using namespace vortelle::sim;
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const TParseResult parsed = ParseSimArgs(args, std::uint32_t(std::time(nullptr)));
   if (parsed.Help) {
-    std::printf("%s\n", Usage());
+    std::fputs(HelpText(), stdout);
+    return 0;
+  }
+  if (parsed.Version) {
+    std::printf("vortelle-sim %s\n", VORTELLE_VERSION);
     return 0;
   }
   if (!parsed.Options) {

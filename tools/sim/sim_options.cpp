@@ -134,10 +134,38 @@ TSimOptions DefaultSimOptions() {
 }
 
 const char* Usage() {
-  return "usage: vortelle-sim [--players N] [--rounds N] [--riders KINDS] "
+  return "usage: vortelle-sim [--help] [--version] [--players N] [--rounds N] [--riders KINDS] "
          "[--difficulty D | D,D,D,D] [--bullets off|weak|med|strong] "
          "[--map blank|border|talvori|easteregg|logo|PATH] [--size WxH] [--speed N] "
          "[--speed-ratio N] [--seed S] [--trace]";
+}
+
+const char* HelpText() {
+  return "usage: vortelle-sim [options]\n"
+         "Plays whole matches of Vortelle without a window, at full speed on a virtual clock,\n"
+         "and prints a summary (rounds, ticks, wins, no_winner, seconds, ticks_per_second).\n"
+         "\n"
+         "  --players N           riders in the match, 1 to 4 (default 4)\n"
+         "  --rounds N            rounds to play, 1 to 999999 (default 10)\n"
+         "  --riders KINDS        four letters, c (computer) or h (human without keys),\n"
+         "                        one a rider (default cccc)\n"
+         "  --difficulty D        easy, medium, hard or select, for every computer rider,\n"
+         "                        or four of them separated by commas (default hard)\n"
+         "  --bullets B           off, weak, med or strong (default off)\n"
+         "  --map M               blank, border, talvori, easteregg, logo, or a bitmap file\n"
+         "                        (default blank)\n"
+         "  --size WxH            the play window's client area, each 1 to 8192\n"
+         "                        (default 1016x700)\n"
+         "  --speed N             the Speed setting, 1 to 999 (default 60)\n"
+         "  --speed-ratio N       the Speed Ratio setting, an integer (default 500)\n"
+         "  --seed S              the calendar second the virtual clock starts at,\n"
+         "                        0 to 4294967295 (default: now, printed on stderr)\n"
+         "  --trace               one line a round: ticks, winner, scores, arena hash\n"
+         "  -h, --help            print this help and exit\n"
+         "  --version             print the version and exit\n"
+         "\n"
+         "Exit status: 0 when the match was played, 1 when it could not be (a map file that\n"
+         "cannot be loaded), 2 for bad arguments.\n";
 }
 
 TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t now_seconds) {
@@ -153,6 +181,10 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") {
       result.Help = true;
+      return result;
+    }
+    if (flag == "--version") {
+      result.Version = true;
       return result;
     }
     if (flag == "--trace") {

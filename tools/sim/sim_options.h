@@ -25,7 +25,8 @@ TSimOptions DefaultSimOptions();
 struct TParseResult {
   std::optional<TSimOptions> Options;  // empty when the arguments were bad
   std::string Error;                   // what was wrong, one line, without the usage
-  bool Help = false;                   // --help: print Usage() and stop
+  bool Help = false;                   // --help: print HelpText() and stop
+  bool Version = false;                // --version: print the version and stop
 };
 
 // args excludes the program name. now_seconds is the seed used when --seed is absent.
@@ -33,5 +34,8 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
 
 // The synopsis, without a trailing newline.
 const char* Usage();
+
+// --help's answer: the synopsis and what each option does, ending in a newline.
+const char* HelpText();
 
 }  // namespace vortelle::sim
