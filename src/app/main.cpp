@@ -1,6 +1,8 @@
 #include <QMessageBox>
 #include <exception>
+#include <optional>
 
+#include "app/command_line.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/message.h"
@@ -9,7 +11,12 @@
 
 // Start-up: the application object, the six windows in their order, the message loop.
 int main(int argc, char* argv[]) {
+  if (const std::optional<int> status = vortelle::AnswerInfoOptions(argc, argv)) return *status;
   vortelle::TApplication app(argc, argv);
+  const std::optional<vortelle::TGameOptions> options =
+      vortelle::ParseGameOptions(QApplication::arguments());
+  if (!options) return 2;
+  int status = 0;
   try {
     QApplication::setApplicationName(QStringLiteral("Vortelle"));
     QApplication::setDesktopFileName(QStringLiteral("vortelle"));
@@ -20,12 +27,13 @@ int main(int argc, char* argv[]) {
 
     vortelle::CreateForms();
     vortelle::MainForm->show();
-    QApplication::exec();
+    if (options->QuitAfterStart) vortelle::QuitWhenShown(*vortelle::MainForm);
+    status = QApplication::exec();
     vortelle::DestroyForms();
   } catch (const std::exception& e) {
     vortelle::ShowErrorMessage(QString::fromUtf8(e.what()));
   } catch (...) {
     vortelle::ShowErrorMessage(QStringLiteral("An unexpected error occurred."));
   }
-  return 0;
+  return status;
 }
