@@ -5,11 +5,12 @@ BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the build, the tests and the game need.
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-liberation
+            libbenchmark-dev fonts-liberation \
+            dpkg-dev file desktop-file-utils appstream lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test sanitize fuzz clean
+.PHONY: all deps configure build run test package sanitize fuzz clean
 
 all: build
 
@@ -35,6 +36,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The Debian package $(BUILD)/vortelle_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 # The whole suite and a 2,000-round soak with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -1,0 +1,16 @@
+# The newest release in the AppStream data and the newest changelog entry name the version
+# that project() gives the programs.
+file(READ ${METAINFO} metainfo)
+if(NOT metainfo MATCHES "<release version=\"([^\"]+)\"")
+  message(FATAL_ERROR "${METAINFO}: no release")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "${METAINFO}: newest release ${CMAKE_MATCH_1}, the programs are ${VERSION}")
+endif()
+file(STRINGS ${CHANGELOG} first LIMIT_COUNT 1)
+if(NOT first MATCHES "^vortelle \\(([^)]+)\\)")
+  message(FATAL_ERROR "${CHANGELOG}: first line is not an entry: ${first}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "${CHANGELOG}: newest entry ${CMAKE_MATCH_1}, the programs are ${VERSION}")
+endif()
