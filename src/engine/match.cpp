@@ -52,6 +52,7 @@ void TMatch::Run() {
   }
   labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
   labels_.Show(TPlayLabel::GameOverLbl);
+  host_.OnMatchEvent(TMatchEvent::GameOver, -1);
   if (host_.PlayVisible()) host_.SetSettingsVisible(true);
 }
 
@@ -86,6 +87,7 @@ bool TMatch::PlayRound() {
   labels_.Show(TPlayLabel::Label5);
   labels_.Show(TPlayLabel::RoundLbl);
   host_.ProcessMessages();
+  host_.OnMatchEvent(TMatchEvent::RoundBanner, -1);
   host_.Sleep(kRoundWaitMs);
   labels_.Hide(TPlayLabel::Label5);
   labels_.Hide(TPlayLabel::RoundLbl);
@@ -166,17 +168,28 @@ bool TMatch::PlayTick() {
   return host_.PlayVisible();
 }
 
+TBulletResult TMatch::StepBullet(int rider) {
+  TBulletState& b = riders_[std::size_t(rider)].Bullet;
+  const bool was_alive = board_.AliveLbl[std::size_t(rider)];
+  const int cooldown = b.Cooldown;
+  const TBulletResult result = BulletStep(rider, b, arena_, board_, strength_);
+  // A launch brings the bullet to life; a strike starts its cooldown.
+  if (!was_alive && board_.AliveLbl[std::size_t(rider)])
+    host_.OnMatchEvent(TMatchEvent::BulletLaunch, rider);
+  else if (cooldown == 0 && b.Cooldown == 1)
+    host_.OnMatchEvent(TMatchEvent::BulletStrike, rider);
+  return result;
+}
+
 void TMatch::StepLiveBullets() {
   for (int r = 0; r < kMaxPlayers; ++r)
-    if (board_.AliveLbl[std::size_t(r)])
-      BulletStep(r, riders_[std::size_t(r)].Bullet, arena_, board_, strength_);
+    if (board_.AliveLbl[std::size_t(r)]) StepBullet(r);
 }
 
 void TMatch::StepAfterTurn(int rider) {
-  TBulletState& b = riders_[std::size_t(rider)].Bullet;
   // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
-  if (BulletStep(rider, b, arena_, board_, strength_) == TBulletResult::Refused) return;
-  ++b.StepCount;
+  if (StepBullet(rider) == TBulletResult::Refused) return;
+  ++riders_[std::size_t(rider)].Bullet.StepCount;
 }
 
 void TMatch::Pause() {
