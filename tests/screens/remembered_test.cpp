@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -454,6 +455,48 @@ class RememberedTest : public QObject {
     r->SaveNow();
     QCOMPARE(seen->status(), QSettings::AccessError);
     QCOMPARE(SettingsForm->SpeedEdit->Value(), 200);
+    Stop(r);
+  }
+
+  // The title window's size and place come back when they fit a screen; a place on no screen
+  // is forgotten for the centre, a damaged size for the size the window is made with.
+  void theTitleWindowComesBackWhereItWas_data() {
+    QTest::addColumn<QByteArray>("geometry");
+    QTest::addColumn<QSize>("size");  // empty: the first-start size
+    QTest::addColumn<QPoint>("place");  // (-1, -1): centred
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("on the screen") << QByteArray("Left=100\nTop=80\nWidth=640\nHeight=400")
+                                   << QSize(640, 400) << QPoint(100, 80) << false;
+    QTest::newRow("on no screen") << QByteArray("Left=5000\nTop=80\nWidth=640\nHeight=400")
+                                  << QSize(640, 400) << QPoint(-1, -1) << false;
+    QTest::newRow("no width") << QByteArray("Left=100\nTop=80\nWidth=0\nHeight=400") << QSize()
+                              << QPoint(100, 80) << false;
+    QTest::newRow("maximized") << QByteArray("Left=100\nTop=80\nWidth=640\nHeight=400\n"
+                                             "Maximized=true")
+                               << QSize(640, 400) << QPoint(100, 80) << true;
+  }
+  void theTitleWindowComesBackWhereItWas() {
+    QFETCH(QByteArray, geometry);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, place);
+    QFETCH(bool, maximized);
+    QDir().mkpath(QFileInfo(file_).path());
+    WriteFile(dir_, QStringLiteral("vortelle/vortelle.ini"), "[TitleWindow]\n" + geometry + "\n");
+    CreateForms();
+    const QSize made = MainForm->size();
+    auto r = std::make_unique<TRemembered>(File());
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QCOMPARE(MainForm->isMaximized(), maximized);
+    if (!maximized) {
+      QCOMPARE(MainForm->size(), size.isEmpty() ? made : size);
+      if (place.x() >= 0) {
+        QCOMPARE(MainForm->pos(), place);
+      } else {
+        const QPoint centre = MainForm->screen()->availableGeometry().center();
+        QVERIFY((MainForm->frameGeometry().center() - centre).manhattanLength() <= 2);
+      }
+    }
     Stop(r);
   }
 
