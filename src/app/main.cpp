@@ -30,8 +30,9 @@ int main(int argc, char* argv[]) {
       vortelle::TSoundPlayer sound;
       vortelle::SettingsForm->Host().SetEventSink(
           [&sound](vortelle::TMatchEvent event, int rider) { sound.Play(event, rider); });
-      const QMetaObject::Connection sound_switch = QObject::connect(
-          vortelle::MainForm->Sound1, &QAction::toggled, [&sound](bool on) { sound.SetEnabled(on); });
+      const QMetaObject::Connection sound_switch =
+          QObject::connect(vortelle::MainForm->Sound1, &QAction::toggled,
+                           [&sound](bool on) { sound.SetEnabled(on); });
       vortelle::TRemembered remembered(vortelle::TRemembered::UserFile());
       vortelle::MainForm->show();
       QApplication::exec();

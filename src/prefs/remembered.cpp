@@ -156,7 +156,8 @@ void TRemembered::Watch() {
   auto changed = [this] { Changed(); };
   for (TCSpinEdit* e : {SettingsForm->PlayersEdit, SettingsForm->RoundsEdit,
                         SettingsForm->SpeedEdit, OptionForm->SpeedRatioEdit})
-    if (auto* line = e->findChild<QLineEdit*>()) connect(line, &QLineEdit::textChanged, this, changed);
+    if (auto* line = e->findChild<QLineEdit*>())
+      connect(line, &QLineEdit::textChanged, this, changed);
   std::vector<TComboBox*> boxes{OptionForm->ComboBox1, OptionForm->BulletsCBox,
                                 OptionForm->BStrengthCBox};
   for (std::size_t r = 0; r < 4; ++r) {

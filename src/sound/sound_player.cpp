@@ -15,14 +15,14 @@ namespace {
 
 // The effect of each event, in the order of TMatchEvent. Made by tools/mksounds.
 constexpr std::array<const char*, 7> kEffects{
-    ":/vortelle/sounds/banner.wav",  ":/vortelle/sounds/crash.wav",
-    ":/vortelle/sounds/launch.wav",  ":/vortelle/sounds/strike.wav",
-    ":/vortelle/sounds/won.wav",     ":/vortelle/sounds/all_lost.wav",
+    ":/vortelle/sounds/banner.wav",    ":/vortelle/sounds/crash.wav",
+    ":/vortelle/sounds/launch.wav",    ":/vortelle/sounds/strike.wav",
+    ":/vortelle/sounds/won.wav",       ":/vortelle/sounds/all_lost.wav",
     ":/vortelle/sounds/game_over.wav",
 };
 static_assert(int(TMatchEvent::GameOver) + 1 == int(kEffects.size()));
 
-constexpr int kChannels = 16;      // enough for four riders' bullets at once
+constexpr int kChannels = 16;        // enough for four riders' bullets at once
 constexpr int kBufferSamples = 512;  // about 23 ms
 
 Mix_Chunk* LoadEffect(const char* resource) {

@@ -304,8 +304,8 @@ class RememberedTest : public QObject {
   // With no file the windows are as they are made, and the defaults are read from them.
   void noFileIsTheFirstStart() {
     CreateForms();
-    TRemembered probe(std::make_unique<QSettings>(dir_.filePath("none/none.ini"),
-                                                  QSettings::IniFormat));
+    TRemembered probe(
+        std::make_unique<QSettings>(dir_.filePath("none/none.ini"), QSettings::IniFormat));
     const TPrefs made = probe.Current();
     QVERIFY(made == Defaults());
     QVERIFY(probe.Defaults() == Defaults());
@@ -411,9 +411,9 @@ class RememberedTest : public QObject {
   // One bad value in the file: that control is as at the first start, the rest as remembered.
   void aDamagedValueLeavesTheRest() {
     QDir().mkpath(QFileInfo(file_).path());
-    QFile::copy(WriteFile(dir_, QStringLiteral("src.ini"),
-                          GoodFileWith(dir_, "Settings", "Speed=fast")),
-                file_);
+    QFile::copy(
+        WriteFile(dir_, QStringLiteral("src.ini"), GoodFileWith(dir_, "Settings", "Speed=fast")),
+        file_);
     auto r = Start();
     QCOMPARE(SettingsForm->SpeedEdit->Value(), 60);
     QCOMPARE(SettingsForm->PlayersEdit->Value(), 4);
@@ -462,7 +462,7 @@ class RememberedTest : public QObject {
   // is forgotten for the centre, a damaged size for the size the window is made with.
   void theTitleWindowComesBackWhereItWas_data() {
     QTest::addColumn<QByteArray>("geometry");
-    QTest::addColumn<QSize>("size");  // empty: the first-start size
+    QTest::addColumn<QSize>("size");    // empty: the first-start size
     QTest::addColumn<QPoint>("place");  // (-1, -1): centred
     QTest::addColumn<bool>("maximized");
     QTest::newRow("on the screen") << QByteArray("Left=100\nTop=80\nWidth=640\nHeight=400")
@@ -471,8 +471,9 @@ class RememberedTest : public QObject {
                                   << QSize(640, 400) << QPoint(-1, -1) << false;
     QTest::newRow("no width") << QByteArray("Left=100\nTop=80\nWidth=0\nHeight=400") << QSize()
                               << QPoint(100, 80) << false;
-    QTest::newRow("maximized") << QByteArray("Left=100\nTop=80\nWidth=640\nHeight=400\n"
-                                             "Maximized=true")
+    QTest::newRow("maximized") << QByteArray(
+                                      "Left=100\nTop=80\nWidth=640\nHeight=400\n"
+                                      "Maximized=true")
                                << QSize(640, 400) << QPoint(100, 80) << true;
   }
   void theTitleWindowComesBackWhereItWas() {
@@ -505,10 +506,9 @@ class RememberedTest : public QObject {
     auto r = Start();
     SettingsForm->SpeedEdit->SetValue(77);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file_), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(QSettings(file_, QSettings::IniFormat)
-                                  .value(QStringLiteral("Settings/Speed"))
-                                  .toString(),
-                              QStringLiteral("77"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QSettings(file_, QSettings::IniFormat).value(QStringLiteral("Settings/Speed")).toString(),
+        QStringLiteral("77"), 3000);
     Stop(r);
   }
 };

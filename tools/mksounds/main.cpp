@@ -99,7 +99,8 @@ class Effect {
     u16(16);
     tag("data");
     u32(data);
-    for (int v : buf_) u16(std::uint16_t(std::int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v)));
+    for (int v : buf_)
+      u16(std::uint16_t(std::int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v)));
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     return bool(f);
