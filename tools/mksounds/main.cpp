@@ -84,7 +84,9 @@ class Effect {
       out.push_back(std::uint8_t(v));
       out.push_back(std::uint8_t(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+      for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(t[k]));
+    };
     const std::uint32_t data = std::uint32_t(buf_.size() * 2);
     tag("RIFF");
     u32(36 + data);
