@@ -2,6 +2,7 @@
 // player left them.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/match.h"
 #include "gui_main.h"
 #include "platform/controls.h"
 #include "platform/message.h"
@@ -498,6 +500,43 @@ class RememberedTest : public QObject {
         QVERIFY((MainForm->frameGeometry().center() - centre).manhattanLength() <= 2);
       }
     }
+    Stop(r);
+  }
+
+  // A change made while a match runs (F11 in a tick) is written after the match, so that no tick
+  // waits for the disk.
+  void nothingIsWrittenWhileAMatchRuns() {
+    auto r = Start();
+    SettingsForm->Host().SetCalendar([] { return 1000u; });
+    MainForm->show();
+    MainForm->NewGame1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(PlayForm));
+    auto says_full_screen = [this] {
+      QFile f(file_);
+      return f.open(QIODevice::ReadOnly) && f.readAll().contains("FullScreen=true");
+    };
+    QElapsedTimer clock;
+    bool toggled = false, seen_during = false;
+    int ticks = 0;
+    // Two riders head on at the default pace: well over a second before they meet.
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (p.Paused || p.Match == nullptr || p.Match->Tick() == 0) return;
+      ++ticks;
+      if (!toggled) {
+        toggled = true;
+        clock.start();
+        PlayForm->ToggleFullScreen();
+      } else if (clock.elapsed() > 1500 && SettingsForm->Board.QuitLbl != 'q') {
+        seen_during = says_full_screen();
+        SettingsForm->Board.QuitLbl = 'q';
+      }
+    });
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    SettingsForm->Host().SetMessageHook({});
+    QVERIFY(toggled);
+    QVERIFY2(clock.elapsed() >= 1500, qPrintable(QStringLiteral("ticks: %1").arg(ticks)));
+    QVERIFY(!seen_during);
+    QTRY_VERIFY_WITH_TIMEOUT(says_full_screen(), 3000);
     Stop(r);
   }
 
