@@ -210,6 +210,10 @@ class RememberedTest : public QObject {
     row("title width zero", "TitleWindow", "Width=0", [](TPrefs& p) { p.TitleSize.reset(); });
     row("title top text", "TitleWindow", "Top=high", [](TPrefs& p) { p.TitlePlace.reset(); });
     row("title left far", "TitleWindow", "Left=200000", [](TPrefs& p) { p.TitlePlace.reset(); });
+    // Longer than a line edit holds.
+    QTest::newRow("map file too long")
+        << QStringLiteral("Options") << "MapFile=" + QByteArray(40000, 'x')
+        << Mutation([d](TPrefs& p) { p.MapFile = d.MapFile; });
     // A later version's file: what this version knows is read as usual.
     row("newer version", "General", "Version=9", [](TPrefs&) {});
     row("stray lines", "Options", "\x01\xff garbage\n=\n;", [](TPrefs&) {});
