@@ -171,12 +171,15 @@ bool TMatch::PlayTick() {
 TBulletResult TMatch::StepBullet(int rider) {
   TBulletState& b = riders_[std::size_t(rider)].Bullet;
   const bool was_alive = board_.AliveLbl[std::size_t(rider)];
-  const int cooldown = b.Cooldown;
+  // A bullet the loop's count keeps flying after it struck strikes again and again while it
+  // cools down; only its first impact is reported.
+  const bool first_flight = was_alive && b.StepCount != 0 && b.Cooldown == 0;
   const TBulletResult result = BulletStep(rider, b, arena_, board_, strength_);
-  // A launch brings the bullet to life; a strike starts its cooldown.
+  // Only a launch brings a bullet to life, and only a strike ends a flight step with the count
+  // back at 0.
   if (!was_alive && board_.AliveLbl[std::size_t(rider)])
     host_.OnMatchEvent(TMatchEvent::BulletLaunch, rider);
-  else if (cooldown == 0 && b.Cooldown == 1)
+  else if (first_flight && b.StepCount == 0)
     host_.OnMatchEvent(TMatchEvent::BulletStrike, rider);
   return result;
 }

@@ -295,7 +295,8 @@ TEST(Match, ReportsWhatHappensToTheHost) {
         {E::AllLost, -1, 1, 94},
         {E::GameOver, -1, 1, 94}}},
       // Fired right in tick 1 at a wall at x 110 (Weak): the bullet strikes in tick 2, when
-      // the pixel two ahead of its head is the wall.
+      // the pixel two ahead of its head is the wall. The loop's count then flies it once more
+      // in that tick into the same wall: one strike, not two.
       {"bullet",
        1,
        1,
