@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "screens/main.h"
 #include "screens/play.h"
 #include "screens/settings.h"
+#include "sound/sound_player.h"
 
 namespace {
 
@@ -124,6 +126,7 @@ class TWaitWatch : public IMatchHost {
   int PlayWidth() override { return host_.PlayWidth(); }
   void SetSettingsVisible(bool visible) override { host_.SetSettingsVisible(visible); }
   void PlaceMap(TArena& arena, const TMatchSettings& s) override { host_.PlaceMap(arena, s); }
+  void OnMatchEvent(TMatchEvent event, int rider) override { host_.OnMatchEvent(event, rider); }
 
   double LastWaitUs() const { return last_wait_us_; }
 
@@ -262,6 +265,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   CreateForms();
+  // VORTELLE_BENCH_SOUND=1: the effects play as in the game, the audio device open throughout
+  // (SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE=/dev/null where there is no sound card).
+  TSoundPlayer sound;
+  if (const char* on = std::getenv("VORTELLE_BENCH_SOUND"); on != nullptr && on[0] == '1') {
+    if (!sound.Open()) {
+      std::fprintf(stderr, "window_bench: no audio device for VORTELLE_BENCH_SOUND\n");
+      return 1;
+    }
+    SettingsForm->Host().SetEventSink([&sound](TMatchEvent e, int r) { sound.Play(e, r); });
+    std::fprintf(stderr, "sound on\n");
+  }
   if (!OpenPlayWindow()) {
     std::fprintf(stderr, "window_bench: the play window did not open at %d x %d\n", kWidth,
                  kHeight);

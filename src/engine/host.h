@@ -7,6 +7,18 @@ class TArena;
 class TMatch;
 struct TMatchSettings;
 
+// What happened in a match, for a host that plays sounds or keeps a log. Each is reported once,
+// when it happens; nothing in the match depends on what the host does with it.
+enum class TMatchEvent {
+  RoundBanner,   // the "Round n" banner went up
+  Crash,         // rider crashed
+  BulletLaunch,  // rider's bullet left
+  BulletStrike,  // rider's bullet hit something
+  RoundWon,      // rider won the round
+  AllLost,       // the round ended with no rider left
+  GameOver,      // "Game Over!" went up
+};
+
 // What a match needs from the platform. The Qt windows, the simulator and the tests each
 // provide one; the engine never sees a window.
 class IMatchHost {
@@ -35,6 +47,9 @@ class IMatchHost {
   // Observers for tools and tests; the game ignores them.
   virtual void OnTickEnd(const TMatch&) {}
   virtual void OnRoundOver(const TMatch&) {}
+  // rider is 0 to 3 for the events that belong to one, -1 for the others. A pure observer: a
+  // host that wraps another passes it on.
+  virtual void OnMatchEvent(TMatchEvent, int /*rider*/) {}
 };
 
 }  // namespace vortelle

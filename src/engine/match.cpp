@@ -52,6 +52,7 @@ void TMatch::Run() {
   }
   labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
   labels_.Show(TPlayLabel::GameOverLbl);
+  host_.OnMatchEvent(TMatchEvent::GameOver, -1);
   if (host_.PlayVisible()) host_.SetSettingsVisible(true);
 }
 
@@ -86,6 +87,7 @@ bool TMatch::PlayRound() {
   labels_.Show(TPlayLabel::Label5);
   labels_.Show(TPlayLabel::RoundLbl);
   host_.ProcessMessages();
+  host_.OnMatchEvent(TMatchEvent::RoundBanner, -1);
   host_.Sleep(kRoundWaitMs);
   labels_.Hide(TPlayLabel::Label5);
   labels_.Hide(TPlayLabel::RoundLbl);
@@ -166,17 +168,31 @@ bool TMatch::PlayTick() {
   return host_.PlayVisible();
 }
 
+TBulletResult TMatch::StepBullet(int rider) {
+  TBulletState& b = riders_[std::size_t(rider)].Bullet;
+  const bool was_alive = board_.AliveLbl[std::size_t(rider)];
+  // A bullet the loop's count keeps flying after it struck strikes again and again while it
+  // cools down; only its first impact is reported.
+  const bool first_flight = was_alive && b.StepCount != 0 && b.Cooldown == 0;
+  const TBulletResult result = BulletStep(rider, b, arena_, board_, strength_);
+  // Only a launch brings a bullet to life, and only a strike ends a flight step with the count
+  // back at 0.
+  if (!was_alive && board_.AliveLbl[std::size_t(rider)])
+    host_.OnMatchEvent(TMatchEvent::BulletLaunch, rider);
+  else if (first_flight && b.StepCount == 0)
+    host_.OnMatchEvent(TMatchEvent::BulletStrike, rider);
+  return result;
+}
+
 void TMatch::StepLiveBullets() {
   for (int r = 0; r < kMaxPlayers; ++r)
-    if (board_.AliveLbl[std::size_t(r)])
-      BulletStep(r, riders_[std::size_t(r)].Bullet, arena_, board_, strength_);
+    if (board_.AliveLbl[std::size_t(r)]) StepBullet(r);
 }
 
 void TMatch::StepAfterTurn(int rider) {
-  TBulletState& b = riders_[std::size_t(rider)].Bullet;
   // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
-  if (BulletStep(rider, b, arena_, board_, strength_) == TBulletResult::Refused) return;
-  ++b.StepCount;
+  if (StepBullet(rider) == TBulletResult::Refused) return;
+  ++riders_[std::size_t(rider)].Bullet.StepCount;
 }
 
 void TMatch::Pause() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "bullets/bullet.h"
 #include "engine/arena.h"
 #include "engine/host.h"
 #include "engine/labels.h"
@@ -40,6 +41,7 @@ class TMatch {
   bool PlayTick();   // false: the match ends now
   void DrawFrame();
   void RiderStep(int rider);
+  TBulletResult StepBullet(int rider);  // one step, reported to the host
   void StepLiveBullets();
   void StepAfterTurn(int rider);
   void Pause();

@@ -59,9 +59,11 @@ void TMatch::RiderStep(int rider) {
   // Crash: the head goes back onto the trail pixel it just painted.
   s.X -= step.X;
   s.Y -= step.Y;
+  host_.OnMatchEvent(TMatchEvent::Crash, rider);
   if (players_ == 1) {
     labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
     labels_.Show(TPlayLabel::GameOverLbl);
+    host_.OnMatchEvent(TMatchEvent::GameOver, -1);
     round_over_ = 1;
   } else {
     ++crash_count_;

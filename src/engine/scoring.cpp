@@ -44,6 +44,10 @@ void TMatch::EndOfRoundTest() {
   }
   labels_.Show(TPlayLabel::BonusLbl);
   labels_.Show(TPlayLabel::WinLbl);
+  if (winner_ != 0)
+    host_.OnMatchEvent(TMatchEvent::RoundWon, winner_ - 1);
+  else
+    host_.OnMatchEvent(TMatchEvent::AllLost, -1);
 }
 
 void TMatch::ShowScores() {

@@ -36,6 +36,9 @@ class TQtMatchHost : public IMatchHost {
   int PlayWidth() override;
   void SetSettingsVisible(bool visible) override;
   void PlaceMap(TArena& arena, const TMatchSettings& settings) override;
+  void OnMatchEvent(TMatchEvent event, int rider) override {
+    if (event_sink_) event_sink_(event, rider);
+  }
 
   // The match that is running, for the message hook.
   void BeginMatch(const TMatch* match) { match_ = match; }
@@ -46,6 +49,8 @@ class TQtMatchHost : public IMatchHost {
   void SetSleepScale(double scale) { sleep_scale_ = scale; }
   void SetCalendar(std::function<std::uint32_t()> calendar) { calendar_ = std::move(calendar); }
   void SetMessageHook(std::function<void(const TMessagePoint&)> hook) { hook_ = std::move(hook); }
+  // Where the match's happenings go (the sound effects).
+  void SetEventSink(std::function<void(TMatchEvent, int)> sink) { event_sink_ = std::move(sink); }
 
  private:
   void Flush(bool paused);
@@ -57,6 +62,7 @@ class TQtMatchHost : public IMatchHost {
   double sleep_scale_ = 1.0;
   std::function<std::uint32_t()> calendar_;
   std::function<void(const TMessagePoint&)> hook_;
+  std::function<void(TMatchEvent, int)> event_sink_;
   TPacer pacer_;
 };
 

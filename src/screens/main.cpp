@@ -34,6 +34,11 @@ TMainForm::TMainForm() {
   NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
   NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   N1 = Game1->addSeparator();
+  Sound1 = Game1->addAction(QStringLiteral("&Sound"));
+  Sound1->setCheckable(true);
+  Sound1->setChecked(true);
+  RestoreDefaults1 = Game1->addAction(QStringLiteral("Restore &Defaults"));
+  N2 = Game1->addSeparator();
   Exit1 = Game1->addAction(QStringLiteral("E&xit"));
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("&About..."));
@@ -66,8 +71,13 @@ void TMainForm::showEvent(QShowEvent* event) {
   }
 }
 
+void TMainForm::SetPlace(const QPoint& place) {
+  placed_ = true;
+  move(place);
+}
+
 void TMainForm::NewGame1Click() {
-  PlayForm->showMaximized();
+  PlayForm->ShowForGame();
   hide();
   PlayForm->LayOut(TLayoutCause::NewGame);
   SettingsForm->show();

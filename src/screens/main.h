@@ -20,6 +20,9 @@ class TMainForm : public QMainWindow {
   QMenu* Game1 = nullptr;
   QAction* NewGame1 = nullptr;
   QAction* N1 = nullptr;
+  QAction* Sound1 = nullptr;            // checkable, on at first start; the app plays through it
+  QAction* RestoreDefaults1 = nullptr;  // the remembered values' keeper acts on it
+  QAction* N2 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
@@ -32,6 +35,8 @@ class TMainForm : public QMainWindow {
   void About1Click();
   // One character typed on the title window (the picture export).
   void FormKeyPress(char key);
+  // Puts the window at a remembered place instead of the centre of the screen.
+  void SetPlace(const QPoint& place);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

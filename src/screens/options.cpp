@@ -178,16 +178,18 @@ void TOptionForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TOptionForm::SetOtherMapEnabled(bool other) {
+  EnableField(ComboBox1, !other);
+  EnableField(MapEdit, other);
+  LoadBtn->setEnabled(other);
+}
+
 void TOptionForm::RdioBtn1Click() {
-  EnableField(ComboBox1, true);
-  EnableField(MapEdit, false);
-  LoadBtn->setEnabled(false);
+  SetOtherMapEnabled(false);
 }
 
 void TOptionForm::RdioBtn2Click() {
-  EnableField(ComboBox1, false);
-  EnableField(MapEdit, true);
-  LoadBtn->setEnabled(true);
+  SetOtherMapEnabled(true);
 }
 
 void TOptionForm::LoadBtnClick() {
@@ -197,13 +199,15 @@ void TOptionForm::LoadBtnClick() {
 
 void TOptionForm::BulletsCBoxChange() {
   const QString text = BulletsCBox->Text().toLower();
-  if (text == QLatin1String("on")) {
-    EnableField(BStrengthCBox, true);
-    Label2->setEnabled(true);
-  } else if (text == QLatin1String("off")) {
-    EnableField(BStrengthCBox, false);
-    Label2->setEnabled(false);
-  }
+  if (text == QLatin1String("on"))
+    SetStrengthEnabled(true);
+  else if (text == QLatin1String("off"))
+    SetStrengthEnabled(false);
+}
+
+void TOptionForm::SetStrengthEnabled(bool enabled) {
+  EnableField(BStrengthCBox, enabled);
+  Label2->setEnabled(enabled);
 }
 
 void TOptionForm::KeyListBtnClick() {

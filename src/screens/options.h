@@ -70,6 +70,11 @@ class TOptionForm : public QWidget {
   void Player3CBoxDblClick() { PlayerCBoxDblClick(2); }
   void Player4CBoxDblClick() { PlayerCBoxDblClick(3); }
 
+  // The enabling and greying that the handlers do, for a window put back as it was.
+  void SetOtherMapEnabled(bool other);  // "Use other map" (true) or "Premade maps"
+  void SetStrengthEnabled(bool enabled);
+  void SetDifficultyEnabled(int rider, bool enabled);
+
   // The "Load Map" dialog: the chosen file with its full path, or nothing when cancelled.
   // Tests put a scripted answer here.
   std::function<std::optional<QString>(QWidget* parent)> OpenPicDialog;
@@ -79,7 +84,6 @@ class TOptionForm : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void SetDifficultyEnabled(int rider, bool enabled);
   bool placed_ = false;
 };
 

@@ -70,6 +70,41 @@ void TPlayForm::resizeEvent(QResizeEvent* event) {
   Guarded([this] { FormResize(); });
 }
 
+void TPlayForm::ShowForGame() {
+  if (full_screen_)
+    showFullScreen();
+  else
+    showMaximized();
+}
+
+void TPlayForm::SetFullScreen(bool on) {
+  if (on == full_screen_) return;
+  full_screen_ = on;
+  if (!isVisible()) return;
+  if (on) {
+    maximized_before_full_screen_ = isMaximized();
+    showFullScreen();
+  } else if (maximized_before_full_screen_) {
+    showMaximized();
+  } else {
+    showNormal();
+  }
+}
+
+void TPlayForm::ToggleFullScreen() {
+  SetFullScreen(!full_screen_);
+  if (SettingsForm->isVisible()) KeepSettingsInFront();
+  if (OnFullScreenChange) OnFullScreenChange();
+}
+
+void TPlayForm::KeepSettingsInFront() {
+  // A window manager puts a full-screen window that has the focus above even the windows that
+  // stay on top; the Settings window must not vanish behind the arena.
+  if (!isFullScreen()) return;
+  SettingsForm->raise();
+  SettingsForm->activateWindow();
+}
+
 void TPlayForm::FormClose() {
   MainForm->show();
   hide();
@@ -86,8 +121,10 @@ void TPlayForm::closeEvent(QCloseEvent* event) {
 
 void TPlayForm::FormKeyDown(int key) {
   if (vortelle::FormKeyDown(SettingsForm->Board, key, OptionForm->BulletsOn()) ==
-      TKeyEffect::ShowSettings)
+      TKeyEffect::ShowSettings) {
     SettingsForm->show();
+    KeepSettingsInFront();
+  }
 }
 
 bool TPlayForm::event(QEvent* event) {
@@ -103,6 +140,12 @@ bool TPlayForm::event(QEvent* event) {
 }
 
 void TPlayForm::keyPressEvent(QKeyEvent* event) {
+  // F11 is the window's own: it goes to no rider and leaves a pause as it is.
+  if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+    if (!event->isAutoRepeat()) Guarded([this] { ToggleFullScreen(); });
+    event->accept();
+    return;
+  }
   const int key = VirtualKeyFromQt(event->key(), event->modifiers());
   Guarded([&] { FormKeyDown(key); });
   event->accept();

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/labels.h"
 #include "platform/arena_view.h"
 #include "platform/text_raster.h"
@@ -18,6 +20,18 @@ class TPlayForm : public TArenaView {
   void LayOut(TLayoutCause cause);
 
   void FormResize();
+
+  // New Game: maximized, or over the whole screen when full screen is on.
+  void ShowForGame();
+  // F11: the whole screen for the arena, and back.
+  void ToggleFullScreen();
+  bool FullScreen() const { return full_screen_; }
+  // Takes effect at once when the window is up, else at the next New Game.
+  void SetFullScreen(bool on);
+  // Told after F11 changed it.
+  std::function<void()> OnFullScreenChange;
+  // Full screen only: brings the Settings window up over the arena.
+  void KeepSettingsInFront();
   void FormClose();
   // The key-down handler: one key into the Settings window's control board.
   void FormKeyDown(int key);
@@ -32,6 +46,8 @@ class TPlayForm : public TArenaView {
  private:
   TQtTextRaster raster_;
   TPlayLabels labels_;
+  bool full_screen_ = false;
+  bool maximized_before_full_screen_ = true;
 };
 
 extern TPlayForm* PlayForm;

@@ -90,6 +90,7 @@ void TSettingsForm::showEvent(QShowEvent* event) {
     placed_ = true;
     CenterOnScreen(this);
   }
+  if (PlayForm != nullptr) PlayForm->KeepSettingsInFront();
 }
 
 TMatchSettings TSettingsForm::ReadMatchSettings() const {

@@ -243,6 +243,96 @@ TEST(Match, OneRiderMatchIsARunForSurvivalPerRound) {
   EXPECT_EQ(rig.host.sleeps.size(), 6u);
 }
 
+// Each happening reaches the host once, in the tick it happens in. The tick of a banner is the
+// match's count before the round resets it.
+TEST(Match, ReportsWhatHappensToTheHost) {
+  using E = TMatchEvent;
+  using testing::ReportedEvent;
+  struct Case {
+    const char* name;
+    int players, rounds;
+    bool bullets;
+    ScriptedHost::Script script;
+    std::vector<ReportedEvent> expected;
+  };
+  const std::vector<Case> cases{
+      // Straight down into the frame, every round.
+      {"one rider",
+       1,
+       2,
+       false,
+       {},
+       {{E::RoundBanner, -1, 1, 0},
+        {E::Crash, 0, 1, 119},
+        {E::GameOver, -1, 1, 119},
+        {E::RoundBanner, -1, 2, 119},
+        {E::Crash, 0, 2, 119},
+        {E::GameOver, -1, 2, 119},
+        {E::GameOver, -1, 2, 119}}},
+      // Head on in column 99: rider 2 runs into rider 1's trail first.
+      {"head on",
+       2,
+       1,
+       false,
+       {},
+       {{E::RoundBanner, -1, 1, 0},
+        {E::Crash, 1, 1, 55},
+        {E::RoundWon, 0, 1, 55},
+        {E::GameOver, -1, 1, 55}}},
+      // Rider 1 right along row 36, rider 2 left along row 145: both meet the frame in tick 94.
+      {"both crash",
+       2,
+       1,
+       false,
+       [](const MessagePoint& p, ScriptedHost& h) {
+         if (p.kind != Point::Reset) return;
+         h.Press('L');
+         h.Press(vk::Numpad4);
+       },
+       {{E::RoundBanner, -1, 1, 0},
+        {E::Crash, 0, 1, 94},
+        {E::Crash, 1, 1, 94},
+        {E::AllLost, -1, 1, 94},
+        {E::GameOver, -1, 1, 94}}},
+      // Fired right in tick 1 at a wall at x 110 (Weak): the bullet strikes in tick 2, when
+      // the pixel two ahead of its head is the wall. The loop's count then flies it once more
+      // in that tick into the same wall: one strike, not two.
+      {"bullet",
+       1,
+       1,
+       true,
+       [](const MessagePoint& p, ScriptedHost& h) {
+         if (p.kind == Point::Reset) {
+           h.Press('L');
+           h.Press('N');
+         }
+         if (p.kind == Point::TickEnd && p.tick == 1) h.Press('K');
+       },
+       {{E::RoundBanner, -1, 1, 0},
+        {E::BulletLaunch, 0, 1, 1},
+        {E::BulletStrike, 0, 1, 2},
+        {E::Crash, 0, 1, 120},
+        {E::GameOver, -1, 1, 120},
+        {E::GameOver, -1, 1, 120}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(200, 160);
+    rig.settings.Players = c.players;
+    rig.settings.Rounds = c.rounds;
+    if (c.bullets) {
+      rig.settings.BulletsIndex = 1;
+      rig.host.place_map = [](TArena& a, const TMatchSettings&) {
+        for (int y = 30; y <= 42; ++y)
+          a.WriteMapPixel(110 - TArena::kMapLeft, y - TArena::kMapTop, clRed);
+      };
+    }
+    rig.host.script = c.script;
+    rig.Run();
+    EXPECT_EQ(rig.host.events, c.expected);
+  }
+}
+
 TEST(Match, AMapThatCannotBeLoadedEndsTheMatchWithItsMessage) {
   Rig rig;
   rig.host.place_map = [](TArena&, const TMatchSettings&) {

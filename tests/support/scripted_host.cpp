@@ -38,6 +38,10 @@ void ScriptedHost::OnRoundOver(const TMatch& m) {
   if (on_round_over) on_round_over(m);
 }
 
+void ScriptedHost::OnMatchEvent(TMatchEvent event, int rider) {
+  events.push_back({event, rider, round_, match ? match->Tick() : 0});
+}
+
 void ScriptedHost::Press(int key) {
   if (FormKeyDown(*board, key, bullets_on) == TKeyEffect::ShowSettings) settings_visible = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ struct MessagePoint {
   int tick;   // the tick just played, at TickEnd and Paused
 };
 
+// A happening the match reported, with the round and the match's tick count when it came.
+struct ReportedEvent {
+  TMatchEvent event;
+  int rider;
+  int round;
+  int tick;
+  bool operator==(const ReportedEvent&) const = default;
+};
+inline void PrintTo(const ReportedEvent& e, std::ostream* os) {
+  *os << "{event " << int(e.event) << ", rider " << e.rider << ", round " << e.round << ", tick "
+      << e.tick << "}";
+}
+
 // A host that plays matches at full speed with a fixed clock, and runs a script at every
 // message point: the test presses keys, closes the window or checks the state there.
 class ScriptedHost : public IMatchHost {
@@ -54,6 +68,7 @@ class ScriptedHost : public IMatchHost {
   }
   void OnTickEnd(const TMatch& m) override;
   void OnRoundOver(const TMatch& m) override;
+  void OnMatchEvent(TMatchEvent event, int rider) override;
 
   // Presses a key on the play window, as its key handler would.
   void Press(int key);
@@ -73,6 +88,7 @@ class ScriptedHost : public IMatchHost {
   std::vector<int> sleeps;
   std::vector<double> pace_waits;
   std::vector<MessagePoint> points;
+  std::vector<ReportedEvent> events;
   int pause_spins_limit = 1000;  // a test that pauses must resume before this
 
  private:
