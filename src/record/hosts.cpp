@@ -215,6 +215,12 @@ void TPlaybackHost::ProcessMessages() {
 void TPlaybackHost::ProcessMessagesWhilePaused() {
   // The recorded pause ends by itself; nothing real is awaited.
   ApplyPoint();
+  // A pause that nothing recorded can end (no change and no answer to come) would last for ever.
+  const TEvent* point = Next(point_cursor_, TEventKind::Point, TAnswerKind::CalendarSeconds);
+  const std::size_t k = std::size_t(TAnswerKind::PlayVisible);
+  const TEvent* visible = Next(answer_cursor_[k], TEventKind::Answer, TAnswerKind::PlayVisible);
+  if (point == nullptr && visible == nullptr)
+    Diverged(int(rounds_started_ == 0 ? 1 : rounds_started_));
   inner_.ProcessMessages();
 }
 

@@ -39,8 +39,13 @@ int Replay(const sim::TSimOptions& options, const char* program) {
   std::unique_ptr<QGuiApplication> app;
   std::unique_ptr<TQtTextRaster> raster;
   if (!replay.LabelFont.empty()) {
-    // No window: the offscreen platform, whatever the environment asks for.
+    // No window: the offscreen platform, whatever the environment asks for. Qt's own notes
+    // about the session (no runtime folder, ...) are not this program's output.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
+    });
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(program), nullptr};
     app = std::make_unique<QGuiApplication>(argc, argv);
