@@ -100,8 +100,8 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
   } end{*this};
 
   setWindowTitle(kTitle);
+  show();  // first, so that the frame is known when the size is fitted to the screen
   host.Begin();
-  show();
   raise();
   activateWindow();
   TMatch match(host, arena_, *labels_, board_, replay.Settings);
@@ -128,8 +128,10 @@ void TReplayWindow::FitTo(int w, int h) {
   QRect avail(0, 0, w, h);
   if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
     avail = s->availableGeometry();
-  // Room for a window frame and title bar.
-  const double room_w = std::max(avail.width() - 16, 1), room_h = std::max(avail.height() - 40, 1);
+  // Room beside the window's frame and title bar, once the window system has given them.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  const double room_w = std::max(avail.width() - frame.width(), 1);
+  const double room_h = std::max(avail.height() - frame.height(), 1);
   scale_ = std::min({1.0, room_w / std::max(w, 1), room_h / std::max(h, 1)});
   const QSize size(std::max(1, int(std::lround(w * scale_))), std::max(1, int(std::lround(h * scale_))));
   setFixedSize(size);
