@@ -91,6 +91,7 @@ void TRecordingHost::Point(F handle) {
   if (!resizes_.empty() || !board_changes_.empty() || !label_changes_.empty())
     replay_.AddPoint(points_, resizes_, board_changes_, label_changes_);
   resizes_.clear();
+  if (on_point_) on_point_(points_);
   ++points_;
 }
 
@@ -174,6 +175,7 @@ TPlaybackHost::TPlaybackHost(const TReplay& replay, IMatchHost& inner, TArena& a
       maps_(std::move(maps)) {}
 
 void TPlaybackHost::Begin() {
+  if (need_ && !need_(0)) stopped_ = true;
   arena_.Resize(replay_.Client.Width, replay_.Client.Height);
   if (on_resize_) on_resize_(replay_.Client.Width, replay_.Client.Height);
   for (int i = 0; i < kPlayLabelCount; ++i)
@@ -205,6 +207,7 @@ void TPlaybackHost::ApplyPoint() {
     ++point_cursor_;
   }
   ++points_;
+  if (need_ && !stopped_ && !need_(points_)) stopped_ = true;
 }
 
 void TPlaybackHost::ProcessMessages() {
@@ -216,6 +219,11 @@ void TPlaybackHost::ProcessMessagesWhilePaused() {
   // The recorded pause ends by itself; nothing real is awaited.
   ApplyPoint();
   // A pause that nothing recorded can end (no change and no answer to come) would last for ever.
+  // (A stream still arriving has the rest to come.)
+  if (need_) {
+    inner_.ProcessMessages();
+    return;
+  }
   const TEvent* point = Next(point_cursor_, TEventKind::Point, TAnswerKind::CalendarSeconds);
   const std::size_t k = std::size_t(TAnswerKind::PlayVisible);
   const TEvent* visible = Next(answer_cursor_[k], TEventKind::Answer, TAnswerKind::PlayVisible);

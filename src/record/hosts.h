@@ -47,6 +47,9 @@ class TRecordingHost : public IMatchHost {
   const TReplay& Replay() const { return replay_; }
   // Empty, or why this match cannot be kept as a replay.
   const std::string& Unkeepable() const { return unkeepable_; }
+  // Called after each message point k is recorded: the events of step k (everything since
+  // point k - 1, point k included) are now in Replay().Events, so a sender can pass them on.
+  void SetOnMessagePoint(std::function<void(std::uint64_t)> f) { on_point_ = std::move(f); }
 
   void ProcessMessages() override;
   void ProcessMessagesWhilePaused() override;
@@ -72,6 +75,7 @@ class TRecordingHost : public IMatchHost {
   TMapAccess maps_;
   TReplay replay_;
   std::string unkeepable_;
+  std::function<void(std::uint64_t)> on_point_;
 
   std::uint64_t points_ = 0;
   std::uint64_t rounds_started_ = 0;
@@ -104,6 +108,12 @@ class TPlaybackHost : public IMatchHost {
   void SetOnResize(std::function<void(int, int)> on_resize) { on_resize_ = std::move(on_resize); }
   // Rounds whose end matched the recording.
   int RoundsChecked() const { return rounds_checked_; }
+  // For a stream that arrives while it plays (network play): before the playback needs any
+  // event of step k (everything after message point k - 1 up to point k), it calls need(k),
+  // which returns once the replay holds every event up to the end of step k, or false to stop.
+  // The last step (after the last message point) is asked for as usual; a finished stream
+  // simply has nothing more.
+  void SetNeedEvents(std::function<bool(std::uint64_t)> need) { need_ = std::move(need); }
   // After Run(): finds a recording that went on beyond where the playback ended.
   void Finish();
 
@@ -133,6 +143,7 @@ class TPlaybackHost : public IMatchHost {
   TControlBoard& board_;
   TMapAccess maps_;
   std::function<void(int, int)> on_resize_;
+  std::function<bool(std::uint64_t)> need_;
 
   bool stopped_ = false;
   std::string divergence_;

@@ -172,6 +172,12 @@ TEST(Recording, AChangedInputIsCaughtAtItsRoundsEnd) {
        1},
       {"no resize", [](TReplay& t) { t.Resizes.front() = TSize{220, 170}; }, 2},
       {"a wrong hash", [](TReplay& t) { t.Rounds[2].Hash ^= 1; }, 3},
+      {"the key that ended the pause lost: it would last for ever",
+       [](TReplay& t) {
+         for (TBoardChange& c : t.BoardChanges)
+           if (c.Field == TBoardField::Pause && c.Value == 'o') c.Value = 'p';
+       },
+       1},
   };
   for (const Case& c : cases) {
     TReplay t = recorded;
@@ -269,6 +275,42 @@ TEST(Recording, AMatchCutShortPlaysBackToTheSamePlace) {
     EXPECT_EQ(played.error, c.error) << c.name;
     EXPECT_EQ(played.hashes, r.hashes) << c.name;
   }
+}
+
+// Network play sends the stream step by step while it is played: the playback asks for each
+// step before it needs it and comes out the same as from the whole file.
+TEST(Playback, AStreamThatArrivesStepByStepPlaysTheSame) {
+  Recording r;
+  std::vector<std::size_t> step_ends;  // events recorded by the end of each step
+  r.rec.SetOnMessagePoint([&](std::uint64_t k) {
+    EXPECT_EQ(k, step_ends.size());
+    step_ends.push_back(r.rec.Replay().Events.size());
+  });
+  const TReplay whole = r.Run(Settings(3), BusyScript);
+
+  TReplay arriving = whole;  // the tables travel with their events; the events come in steps
+  arriving.Events.clear();
+  std::vector<std::uint64_t> asked;
+  Rig rig(10, 10);
+  std::vector<std::uint64_t> hashes;
+  rig.host.on_round_over = [&](const TMatch& m) { hashes.push_back(ArenaHash(m.Arena())); };
+  TPlaybackHost host(arriving, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
+  host.SetNeedEvents([&](std::uint64_t k) {
+    asked.push_back(k);
+    const std::size_t end = k < step_ends.size() ? step_ends[k] : whole.Events.size();
+    while (arriving.Events.size() < end) arriving.Events.push_back(whole.Events[arriving.Events.size()]);
+    return true;
+  });
+  host.Begin();
+  TMatch match(host, rig.arena, rig.labels, rig.board, whole.Settings);
+  rig.host.match = &match;
+  match.Run();
+  host.Finish();
+  EXPECT_EQ(host.Divergence(), "");
+  EXPECT_EQ(hashes, r.hashes);
+  // Each step was asked for once, in order, and the stream was never ahead of the playback.
+  ASSERT_EQ(asked.size(), step_ends.size() + 1);
+  for (std::size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(asked[k], k);
 }
 
 TEST(Playback, StopEndsTheMatchAtTheNextQuestion) {
