@@ -15,6 +15,7 @@
 #include "platform/replay_folder.h"
 #include "record/codec.h"
 #include "screens/replay_view.h"
+#include "screens/settings.h"
 
 namespace vortelle {
 
@@ -116,6 +117,11 @@ void TReplaysForm::PlayFile(const QString& path) {
     why = "its labels are drawn in a font this program does not have";
   if (!why.empty()) {
     ShowErrorMessage(QString::fromStdString(record::NotValidMessage(why)));
+    return;
+  }
+  // One loop at a time: a replay inside a running match would hold the match still.
+  if (SettingsForm != nullptr && SettingsForm->MatchRunning()) {
+    ShowErrorMessage(QStringLiteral("A replay can be played once the match has ended."));
     return;
   }
   if (ReplayWindow == nullptr) ReplayWindow = new TReplayWindow();

@@ -14,6 +14,7 @@
 #include "screens/options.h"
 #include "screens/play.h"
 #include "screens/replay_keeper.h"
+#include "screens/replay_view.h"
 
 namespace vortelle {
 
@@ -117,6 +118,8 @@ void TSettingsForm::GoBtnClick() {
   // After Esc this window is back on show while the match has yet to take the quit letter; a
   // click then must not start a second match inside the first.
   if (match_running_) return;
+  // Nor inside a replay that is playing.
+  if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
   match_running_ = true;
   Guarded([this] {
     const TMatchSettings settings = ReadMatchSettings();

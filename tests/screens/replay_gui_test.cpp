@@ -280,6 +280,27 @@ class ReplayGuiTest : public QObject {
     QVERIFY2(errors_[0].startsWith(QStringLiteral("Replay file is not valid: ")), qPrintable(errors_[0]));
   }
 
+  void aReplayWaitsForTheMatchToEnd() {
+    SettingsForm->RoundsEdit->SetValue(1);
+    Play([](const TMessagePoint& p) {
+      if (AtTick(p, 1, 3)) PostKey(PlayForm, Qt::Key_5, Qt::KeypadModifier);
+    });
+    QString file;
+    OnlyReplay(&file);
+    QVERIFY(!file.isEmpty());
+    MainForm->Replays1->trigger();
+    bool played = true;
+    Play([&](const TMessagePoint& p) {
+      if (AtTick(p, 1, 5)) {
+        ReplaysForm->PlayFile(file);  // from the list, still open beside the match
+        played = ReplayWindow != nullptr;
+        PostKey(PlayForm, Qt::Key_Escape);
+      }
+    });
+    QVERIFY(!played);
+    QCOMPARE(errors_, QStringList{QStringLiteral("A replay can be played once the match has ended.")});
+  }
+
   void aLargerArenaThanTheScreenIsShownScaledDown() {
     const QString file = folder_.path() + QStringLiteral("/big.vreplay");
     QProcess p;
