@@ -174,7 +174,9 @@ void ReadSettings(TReader& r, TMatchSettings& s) {
   s.PremadeMap = r.Text("the map name");
   for (std::string& t : s.KindText) t = r.Text("a rider kind");
   for (std::string& t : s.DifficultyText) t = r.Text("a difficulty");
-  for (int& i : s.DifficultyIndex) i = int(r.Ranged("a difficulty choice", -1, 2));
+  // The difficulty box's item index; a few more than today's Easy, Medium and Hard, so that a
+  // level added later reads in the same format.
+  for (int& i : s.DifficultyIndex) i = int(r.Ranged("a difficulty choice", -1, 15));
 }
 
 std::uint8_t ReadBoardValue(TReader& r, TBoardField field) {

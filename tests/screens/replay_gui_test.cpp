@@ -172,6 +172,11 @@ class ReplayGuiTest : public QObject {
     QCOMPARE(record::ArenaHash(ReplayWindow->Arena()), game_end);
     QCOMPARE(ReplayWindow->Scale(), 1.0);
     QCOMPARE(ReplayWindow->size(), QSize(700, 520));  // the size it ended at
+
+    ReplaysForm->DeleteBtnClick();
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(ReplaysForm->List->topLevelItemCount(), 0);
+    QVERIFY(!ReplaysForm->PlayBtn->isEnabled());
   }
 
   void anUnwritableFolderCostsOneMessage() {
