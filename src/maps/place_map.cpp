@@ -1,5 +1,6 @@
 #include "maps/place_map.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -49,21 +50,25 @@ std::optional<TStoredPicture> PremadeMapFor(std::string_view text) {
   return std::nullopt;
 }
 
-TPicture LoadMapFile(const std::string& file_name) {
+namespace {
+
+// Opens a user's map file for reading, with the loader's messages for a wrong name.
+void OpenMapFile(const std::string& file_name, QFile& file) {
   const std::string ext = Extension(file_name);
   if (LowerAscii(ext) != "bmp")
     throw std::runtime_error("Unknown picture file extension (." + ext + ")");
-
   const QString name = QString::fromStdString(file_name);
-  QFile file(name);
+  file.setFileName(name);
   // Only regular files: a folder or a pipe named *.bmp must not block or be half-read.
   if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
     throw std::runtime_error("Cannot open file " + file_name);
+}
 
+TPicture DecodeMap(QIODevice& file, qint64 size) {
   constexpr qint64 kHeadBytes = 14 + 124 + 256 * 4;  // headers, masks and the largest table
   const QByteArray head = file.read(kHeadBytes);
   TBitmapHeader header;
-  switch (CheckBitmap(std::string_view(head.constData(), std::size_t(head.size())), file.size(),
+  switch (CheckBitmap(std::string_view(head.constData(), std::size_t(head.size())), size,
                       &header)) {
     case TBitmapCheck::Ok:
       break;
@@ -89,6 +94,28 @@ TPicture LoadMapFile(const std::string& file_name) {
   }
   if (!reader.read(&image) || image.isNull()) NotValid();
   return ToPicture(image);
+}
+
+}  // namespace
+
+TPicture LoadMapFile(const std::string& file_name) {
+  QFile file;
+  OpenMapFile(file_name, file);
+  return DecodeMap(file, file.size());
+}
+
+std::string ReadMapFileBytes(const std::string& file_name) {
+  QFile file;
+  OpenMapFile(file_name, file);
+  const QByteArray bytes = file.readAll();
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+TPicture DecodeMapBytes(const std::string& bytes) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  return DecodeMap(buffer, buffer.size());
 }
 
 void PlaceMap(TArena& arena, const TMatchSettings& settings) {

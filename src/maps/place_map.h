@@ -24,4 +24,9 @@ std::optional<TStoredPicture> PremadeMapFor(std::string_view text);
 // "Bitmap image is not valid" or "Bitmap image is too large (<w> x <h> pixels)".
 TPicture LoadMapFile(const std::string& file_name);
 
+// The same in two steps, for replays that keep the file's bytes: reading (the name's messages)
+// and decoding (the picture's messages).
+std::string ReadMapFileBytes(const std::string& file_name);
+TPicture DecodeMapBytes(const std::string& bytes);
+
 }  // namespace vortelle

@@ -1,6 +1,5 @@
 #include "platform/fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
 
 namespace vortelle {
@@ -17,28 +16,22 @@ struct TFontFace {
 TFontFace g_sans{"LiberationSans-Regular.ttf", "sans-serif", QFont::SansSerif, {}};
 TFontFace g_serif{"LiberationSerif-Regular.ttf", "serif", QFont::Serif, {}};
 
-// Debian's fonts-liberation, and the newer fonts-liberation2 as a second choice.
-constexpr const char* kFontDirs[] = {
-    "/usr/share/fonts/truetype/liberation/",
-    "/usr/share/fonts/truetype/liberation2/",
-};
+// The font files travel inside the program (src/platform/fonts), so no machine's installed
+// fonts change a glyph.
+constexpr const char* kFontDir = ":/vortelle/fonts/";
 
 QString Load(TFontFace& face) {
-  for (const char* dir : kFontDirs) {
-    const QString path = QString::fromLatin1(dir) + QString::fromLatin1(face.file);
-    if (!QFile::exists(path)) continue;
-    const int id = QFontDatabase::addApplicationFont(path);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (id >= 0 && !families.isEmpty()) {
-      face.family = families.first();
-      return {};
-    }
+  const QString path = QString::fromLatin1(kFontDir) + QString::fromLatin1(face.file);
+  const int id = QFontDatabase::addApplicationFont(path);
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  if (id >= 0 && !families.isEmpty()) {
+    face.family = families.first();
+    return {};
   }
   face.family = QString::fromLatin1(face.fallback);
   return QStringLiteral(
-             "The font file %1 could not be loaded (install the package "
-             "fonts-liberation); a system font is used instead, so the game may look "
-             "slightly different.")
+             "The font %1 could not be loaded; a system font is used instead, so the game may "
+             "look slightly different.")
       .arg(QString::fromLatin1(face.file));
 }
 
@@ -46,6 +39,9 @@ QFont Make(const TFontFace& face, int pixel_height) {
   QFont f(face.family.isEmpty() ? QString::fromLatin1(face.fallback) : face.family);
   f.setStyleHint(face.hint);
   f.setPixelSize(pixel_height);
+  // The desktop's hinting settings must not move a pixel: the same outline fitting everywhere
+  // (vertical only, which is also what Qt takes on a desktop that asks for nothing).
+  f.setHintingPreference(QFont::PreferVerticalHinting);
   return f;
 }
 
@@ -66,6 +62,9 @@ QFont SansFont(int pixel_height) {
 }
 QFont SerifFont(int pixel_height) {
   return Make(g_serif, pixel_height);
+}
+QFont PlayLabelFont() {
+  return SansFont(19);
 }
 
 }  // namespace vortelle

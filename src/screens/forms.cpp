@@ -5,6 +5,8 @@
 #include "screens/main.h"
 #include "screens/options.h"
 #include "screens/play.h"
+#include "screens/replay_view.h"
+#include "screens/replays.h"
 #include "screens/settings.h"
 
 namespace vortelle {
@@ -19,6 +21,10 @@ void CreateForms() {
 }
 
 void DestroyForms() {
+  delete ReplaysForm;  // made when first asked for
+  ReplaysForm = nullptr;
+  delete ReplayWindow;
+  ReplayWindow = nullptr;
   delete KeyForm;
   KeyForm = nullptr;
   DestroyAboutForms();

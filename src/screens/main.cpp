@@ -12,6 +12,7 @@
 #include "platform/message.h"
 #include "screens/about.h"
 #include "screens/play.h"
+#include "screens/replays.h"
 #include "screens/settings.h"
 
 namespace vortelle {
@@ -33,6 +34,7 @@ TMainForm::TMainForm() {
   Game1 = menuBar()->addMenu(QStringLiteral("Game"));
   NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
   NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  Replays1 = Game1->addAction(QStringLiteral("&Replays..."));
   N1 = Game1->addSeparator();
   Sound1 = Game1->addAction(QStringLiteral("&Sound"));
   Sound1->setCheckable(true);
@@ -43,6 +45,7 @@ TMainForm::TMainForm() {
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("&About..."));
   connect(NewGame1, &QAction::triggered, this, [this] { Guarded([this] { NewGame1Click(); }); });
+  connect(Replays1, &QAction::triggered, this, [this] { Guarded([this] { Replays1Click(); }); });
   connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 
@@ -83,6 +86,13 @@ void TMainForm::NewGame1Click() {
   SettingsForm->show();
   SettingsForm->raise();
   SettingsForm->activateWindow();
+}
+
+void TMainForm::Replays1Click() {
+  if (ReplaysForm == nullptr) ReplaysForm = new TReplaysForm();
+  ReplaysForm->show();
+  ReplaysForm->raise();
+  ReplaysForm->activateWindow();
 }
 
 void TMainForm::Exit1Click() {

@@ -19,6 +19,7 @@ class TMainForm : public QMainWindow {
 
   QMenu* Game1 = nullptr;
   QAction* NewGame1 = nullptr;
+  QAction* Replays1 = nullptr;
   QAction* N1 = nullptr;
   QAction* Sound1 = nullptr;            // checkable, on at first start; the app plays through it
   QAction* RestoreDefaults1 = nullptr;  // the remembered values' keeper acts on it
@@ -31,6 +32,7 @@ class TMainForm : public QMainWindow {
   TLabel* Label2 = nullptr;  // "Picture Saved"
 
   void NewGame1Click();
+  void Replays1Click();
   void Exit1Click();
   void About1Click();
   // One character typed on the title window (the picture export).

@@ -27,7 +27,7 @@ constexpr int kMinOuterSize = 250;
 
 }  // namespace
 
-TPlayForm::TPlayForm() : raster_(SansFont(19)), labels_(Arena(), &raster_) {
+TPlayForm::TPlayForm() : raster_(PlayLabelFont()), labels_(Arena(), &raster_) {
   setWindowTitle(QStringLiteral("Vortelle"));
   SetFormColor(this, clBlack);
   setFocusPolicy(Qt::StrongFocus);

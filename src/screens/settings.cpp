@@ -13,6 +13,8 @@
 #include "screens/main.h"
 #include "screens/options.h"
 #include "screens/play.h"
+#include "screens/replay_keeper.h"
+#include "screens/replay_view.h"
 
 namespace vortelle {
 
@@ -117,15 +119,24 @@ void TSettingsForm::GoBtnClick() {
   // After Esc this window is back on show while the match has yet to take the quit letter; a
   // click then must not start a second match inside the first.
   if (match_running_) return;
+  // Nor inside a replay that is playing.
+  if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
   match_running_ = true;
   Guarded([this] {
     const TMatchSettings settings = ReadMatchSettings();
-    TMatch match(host_, PlayForm->Arena(), PlayForm->Labels(), Board, settings);
+    // Every match is recorded and kept in the replay folder when it ends, however it ends.
+    TReplayKeeper keeper(host_, *PlayForm, PlayForm->Labels(), Board);
+    TMatch match(keeper.Host(), PlayForm->Arena(), PlayForm->Labels(), Board, settings);
+    keeper.Begin(settings);
     host_.BeginMatch(&match);
     struct EndAtExit {
       TQtMatchHost& host;
-      ~EndAtExit() { host.EndMatch(); }
-    } end{host_};
+      TReplayKeeper& keeper;
+      ~EndAtExit() {
+        host.EndMatch();
+        keeper.Save();
+      }
+    } end{host_, keeper};
     match.Run();
   });
   match_running_ = false;

@@ -1,14 +1,78 @@
 // vortelle-sim: plays whole matches headless at full speed on a virtual clock.
+#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
+#include "platform/text_raster.h"
+#include "record/codec.h"
 #include "sim/sim_options.h"
 #include "sim/sim_run.h"
 #include "version/version.h"
+
+namespace {
+
+using namespace vortelle;
+
+// Plays a replay; the labels of a replay recorded in the game are drawn as the game draws
+// them, with the fonts the program carries, on Qt's offscreen platform.
+int Replay(const sim::TSimOptions& options, const char* program) {
+  const auto start = std::chrono::steady_clock::now();
+  const record::TDecodeResult read = record::ReadReplayFile(options.ReplayFile);
+  if (!read.Replay) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", read.Error.c_str());
+    return 1;
+  }
+  const record::TReplay& replay = *read.Replay;
+  std::string why = record::CheckPlayable(replay);
+  if (why.empty() && !replay.LabelFont.empty() && replay.LabelFont != kPlayLabelFontName)
+    why = "its labels are drawn in a font this program does not have (" + replay.LabelFont + ")";
+  if (!why.empty()) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", record::NotValidMessage(why).c_str());
+    return 1;
+  }
+
+  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<TQtTextRaster> raster;
+  if (!replay.LabelFont.empty()) {
+    // No window: the offscreen platform, whatever the environment asks for. Qt's own notes
+    // about the session (no runtime folder, ...) are not this program's output.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
+    });
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(program), nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    for (const QString& problem : LoadFonts())
+      std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(problem));
+    raster = std::make_unique<TQtTextRaster>(PlayLabelFont());
+  }
+
+  sim::TReplayRun run;
+  try {
+    run = sim::RunReplay(replay, options.Trace ? stdout : nullptr, raster.get());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
+    return 1;
+  }
+  if (!run.Divergence.empty()) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", run.Divergence.c_str());
+    return 1;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sim::PrintSummary(stdout, run.Totals, seconds);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vortelle::sim;
@@ -29,6 +93,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TSimOptions& options = *parsed.Options;
+  if (!options.ReplayFile.empty()) return Replay(options, argv[0]);
   // The seed fixes the match; say which one was taken so the run can be repeated.
   if (!options.SeedGiven) std::fprintf(stderr, "vortelle-sim: --seed %u\n", options.Seed);
 

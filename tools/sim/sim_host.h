@@ -7,12 +7,12 @@
 #include "engine/arena.h"
 #include "engine/host.h"
 #include "engine/match.h"
+#include "record/arena_hash.h"
 
 namespace vortelle::sim {
 
-// FNV-1a 64 over the arena as a rider sees it: rows top to bottom, each pixel's packed colour
-// as 4 little-endian bytes.
-std::uint64_t ArenaHash(const TArena& arena);
+// The arena's hash that the trace prints and replays store.
+using record::ArenaHash;
 
 // "round <n> ticks <t> winner <w> scores <s1> <s2> <s3> <s4> arena <hash>", no newline.
 std::string FormatRoundLine(int round, int ticks, int winner, const std::array<float, 4>& scores,

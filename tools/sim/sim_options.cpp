@@ -137,7 +137,8 @@ const char* Usage() {
   return "usage: vortelle-sim [--help] [--version] [--players N] [--rounds N] [--riders KINDS] "
          "[--difficulty D | D,D,D,D] [--bullets off|weak|med|strong] "
          "[--map blank|border|talvori|easteregg|logo|PATH] [--size WxH] [--speed N] "
-         "[--speed-ratio N] [--seed S] [--trace]";
+         "[--speed-ratio N] [--seed S] [--trace] [--record FILE]; "
+         "vortelle-sim --replay FILE [--trace]";
 }
 
 const char* HelpText() {
@@ -177,6 +178,7 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
     return result;
   };
 
+  bool match_options = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help" || flag == "-h") {
@@ -198,6 +200,17 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
       return fail("bad value '" + std::string(v) + "' for " + flag + " (" + expected + ")");
     };
     TMatchSettings& s = o.Settings;
+    if (flag == "--replay") {
+      if (v.empty()) return bad("a replay file");
+      o.ReplayFile = std::string(v);
+      continue;
+    }
+    if (flag == "--record") {
+      if (v.empty()) return bad("a file to write");
+      o.RecordFile = std::string(v);
+      continue;
+    }
+    match_options = true;
 
     if (flag == "--players") {
       if (!ParseInt(v, 1, 4, s.Players)) return bad("1 to 4");
@@ -227,6 +240,9 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
       return fail("unknown option " + flag);
     }
   }
+  // A replay brings its own match.
+  if (!o.ReplayFile.empty() && (match_options || !o.RecordFile.empty()))
+    return fail("--replay takes no match options and no --record");
   result.Options = std::move(o);
   return result;
 }

@@ -17,6 +17,8 @@ struct TSimOptions {
   std::uint32_t Seed = 0;  // calendar second at which the virtual clock starts
   bool SeedGiven = false;  // false: Seed is the time the run started
   bool Trace = false;
+  std::string RecordFile;  // --record: write the match's replay here
+  std::string ReplayFile;  // --replay: play this replay instead of a new match
 };
 
 // The settings the simulator plays when given no arguments (the seed aside).

@@ -1,0 +1,19 @@
+#include "maps/map_access.h"
+
+#include "maps/place_map.h"
+
+namespace vortelle {
+
+record::TMapAccess MapAccess() {
+  record::TMapAccess a;
+  a.ReadFile = [](const std::string& file) { return ReadMapFileBytes(file); };
+  a.PlaceBytes = [](TArena& arena, const std::string& bytes) {
+    arena.SetMapPicture(DecodeMapBytes(bytes));
+  };
+  a.PlacePremade = [](TArena& arena, const TMatchSettings& settings) {
+    PlaceMap(arena, settings);
+  };
+  return a;
+}
+
+}  // namespace vortelle

@@ -1,0 +1,228 @@
+// The replay file format: what is written reads back the same, and what is not valid says why.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "record/codec.h"
+
+namespace vortelle::record {
+namespace {
+
+// A small replay with every kind of event.
+TReplay Sample() {
+  TReplay r;
+  r.ProgramVersion = ProgramVersion();
+  r.StartTime = 1700000000;
+  r.Settings.Players = 3;
+  r.Settings.Rounds = 2;
+  r.Settings.MapChoice = kCustomMapChoice;
+  r.Settings.CustomMapFile = "/home/a/maps/ring.bmp";
+  r.LabelFont = "Liberation Sans 19px";
+  r.Client = TSize{640, 480};
+  r.Board.PauseLbl = 'p';
+  r.Labels[3].Caption = "12";
+  r.Labels[3].Left = -4;
+  r.Maps = {"BM-ring"};
+  r.AddMap(0, 0);
+  r.AddAnswer(TAnswerKind::PlayVisible, 0, 1);
+  r.AddAnswer(TAnswerKind::CalendarSeconds, 0, 1700000001);
+  r.AddPoint(3, {TSize{600, 400}, TSize{700, 500}},
+             {TBoardChange{TBoardField::Direct1, 'l'}, TBoardChange{TBoardField::Alive2, 1}},
+             {TLabelChange{TPlayLabel::Label2, {"Player 2:", 99, 0, 0xFFFFFF, true}}});
+  r.AddAnswer(TAnswerKind::CalendarSeconds, 40, 1700000000);  // clocks may go back
+  r.AddAnswer(TAnswerKind::PlayWidth, 2, -7);
+  r.AddRoundEnd(0, TRoundEnd{120, 2, {0.0f, 10.5f, 3.0f, 0.0f}, 0x0123456789abcdefull, 9});
+  r.AddMap(1, 0);
+  r.AddPoint(10, {}, {TBoardChange{TBoardField::Quit, 'q'}}, {});
+  r.End = TMatchEnd::Stopped;
+  return r;
+}
+
+TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
+  const std::string bytes = EncodeReplay(Sample());
+  const TDecodeResult d = DecodeReplay(bytes);
+  ASSERT_TRUE(d.Replay) << d.Error;
+  const TReplay& r = *d.Replay;
+  EXPECT_EQ(EncodeReplay(r), bytes);
+  // Spot checks that the encoding is not merely symmetric but keeps the values.
+  EXPECT_EQ(r.Settings.CustomMapFile, "/home/a/maps/ring.bmp");
+  EXPECT_EQ(r.Board.PauseLbl, 'p');
+  EXPECT_EQ(r.Labels[3].Left, -4);
+  ASSERT_EQ(r.Events.size(), 9u);
+  EXPECT_EQ(r.Events[3].Index, 3u);
+  EXPECT_EQ(r.Resizes, (std::vector<TSize>{{600, 400}, {700, 500}}));
+  EXPECT_EQ(r.Events[4].Index, 40u);
+  EXPECT_EQ(r.Events[4].Value, 1700000000);
+  EXPECT_EQ(r.Events[5].Value, -7);
+  EXPECT_EQ(r.Rounds[0].Scores[1], 10.5f);
+  EXPECT_EQ(r.Rounds[0].Hash, 0x0123456789abcdefull);
+  EXPECT_EQ(r.Maps.size(), 1u);
+  EXPECT_EQ(r.Events[7].Payload, 0u);
+}
+
+// Rewrites a replay's bytes; the checksum is made right again unless the case is about it.
+std::string Encoded(const std::function<void(TReplay&)>& change) {
+  TReplay r = Sample();
+  change(r);
+  return EncodeReplay(r);
+}
+std::string WithCrc(std::string bytes) {
+  bytes.resize(bytes.size() - 4);
+  const std::uint32_t c = Crc32(bytes);
+  for (int i = 0; i < 4; ++i) bytes.push_back(char(c >> (8 * i)));
+  return bytes;
+}
+
+TEST(ReplayFormat, FilesThatAreNotValidSayWhy) {
+  const std::string good = EncodeReplay(Sample());
+  const std::size_t header = 8;  // the magic
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  } cases[] = {
+      {"empty", "", "it is empty"},
+      {"another file", "GIF89a....", "it is not a Vortelle replay"},
+      {"the magic alone", good.substr(0, header), "it ends too early (cut short?)"},
+      {"cut in the events", good.substr(0, good.size() / 2), "it ends too early (cut short?)"},
+      {"the checksum cut", good.substr(0, good.size() - 1), "it ends too early (cut short?)"},
+      {"one bit flipped",
+       [&] {
+         // The start time's first byte: still a number, another one.
+         std::string b = good;
+         const std::size_t at = header + 2 + std::strlen(ProgramVersion());
+         b[at] = char(b[at] ^ 0x02);
+         return b;
+       }(),
+       "the checksum does not match (the file is damaged)"},
+      {"a newer format", WithCrc([&] {
+         std::string b = good;
+         b[header] = 2;
+         return b;
+       }()),
+       "format version 2 is not supported (this program reads 1)"},
+      {"bytes after the end", good + "x", "there are bytes after its end"},
+      {"a number without end",
+       good.substr(0, header + 1) + std::string(11, char(0xFF)),
+       "a number is too large"},
+      {"five players", Encoded([](TReplay& r) { r.Settings.Players = 5; }),
+       "players out of range (5)"},
+      {"no rounds", Encoded([](TReplay& r) { r.Settings.Rounds = 0; }), "rounds out of range (0)"},
+      {"speed 0", Encoded([](TReplay& r) { r.Settings.Speed = 0; }), "speed out of range (0)"},
+      {"difficulty 16", Encoded([](TReplay& r) { r.Settings.DifficultyIndex[2] = 16; }),
+       "a difficulty choice out of range (16)"},
+      {"a huge program version", Encoded([](TReplay& r) { r.ProgramVersion.assign(65, '1'); }),
+       "the program version is too long (65 bytes)"},
+      {"a huge caption", Encoded([](TReplay& r) { r.Labels[0].Caption.assign(5000, 'x'); }),
+       "a label caption is too long (5000 bytes)"},
+      {"a label colour beyond 24 bits", Encoded([](TReplay& r) { r.Labels[1].Color = 0x1000000; }),
+       "a label colour out of range"},
+      {"an arena too wide", Encoded([](TReplay& r) { r.Client.Width = 9000; }),
+       "too many pixels across (9000)"},
+      {"a resize too tall", Encoded([](TReplay& r) { r.Resizes[1].Height = 8193; }),
+       "too many pixels down (8193)"},
+      {"a bullet half alive", Encoded([](TReplay& r) { r.BoardChanges[1].Value = 2; }),
+       "a bullet's life flag is neither 0 nor 1"},
+      {"a board field beyond the board",
+       Encoded([](TReplay& r) { r.BoardChanges[0].Field = TBoardField(14); }),
+       "a board field out of range (14)"},
+      {"a message point without changes",
+       Encoded([](TReplay& r) { r.AddPoint(20, {}, {}, {}); }), "a message point without changes"},
+      {"a window half visible",
+       Encoded([](TReplay& r) { r.AddAnswer(TAnswerKind::PlayVisible, 5, 2); }),
+       "an answer out of range"},
+      {"a clock before 1970",
+       Encoded([](TReplay& r) { r.AddAnswer(TAnswerKind::CalendarSeconds, 50, -1); }),
+       "an answer out of range"},
+      {"an unknown event",
+       Encoded([](TReplay& r) {
+         r.Events.push_back(TEvent{TEventKind(9), TAnswerKind::CalendarSeconds, 0, 0, 0});
+       }),
+       "an unknown event (9)"},
+      {"rounds out of order",
+       Encoded([](TReplay& r) { r.AddRoundEnd(5, TRoundEnd{}); }), "round ends out of order"},
+      {"more rounds than set",
+       Encoded([](TReplay& r) {
+         r.AddRoundEnd(1, TRoundEnd{});
+         r.AddRoundEnd(2, TRoundEnd{});
+       }),
+       "more rounds than the settings allow"},
+      {"finished early", Encoded([](TReplay& r) { r.End = TMatchEnd::Finished; }),
+       "a finished match without all its rounds"},
+      {"maps out of order", Encoded([](TReplay& r) { r.AddMap(0, 0); }), "map events out of order"},
+      {"events after a map error",
+       Encoded([](TReplay& r) {
+         r.AddMapError(1, "Cannot open file ring.bmp");
+         r.AddAnswer(TAnswerKind::PlayVisible, 9, 0);
+       }),
+       "events follow a map that could not be used"},
+  };
+  for (const Case& c : cases) {
+    const TDecodeResult d = DecodeReplay(c.bytes);
+    EXPECT_FALSE(d.Replay) << c.name;
+    EXPECT_EQ(d.Error, c.why) << c.name;
+  }
+}
+
+TEST(ReplayFormat, AHostileMapLengthIsRefusedBeforeAnyAllocation) {
+  // A map event claiming more bytes than the limit, then more than the file holds.
+  TReplay r = Sample();
+  r.Maps = {"x"};
+  const std::string bytes = EncodeReplay(r);
+  const std::size_t at = bytes.find(std::string("\x01x", 2));  // length 1, then the byte
+  ASSERT_NE(at, std::string::npos);
+  for (const auto& [length, why] :
+       {std::pair<std::string, std::string>{"\x80\x80\x80\x80\x80\x01", "a map is too large (34359738368 bytes)"},
+        {"\x80\x80\x01", "it ends too early (cut short?)"}}) {
+    const std::string hostile = bytes.substr(0, at) + length + bytes.substr(at + 1);
+    const TDecodeResult d = DecodeReplay(hostile);
+    EXPECT_FALSE(d.Replay);
+    EXPECT_EQ(d.Error, why);
+  }
+}
+
+TEST(ReplayFormat, FilesGiveTheFullMessage) {
+  const std::string path = ::testing::TempDir() + "/codec_test_" + std::to_string(getpid());
+  ASSERT_EQ(WriteReplayFile(path + ".vreplay", Sample()), "");
+  const TDecodeResult ok = ReadReplayFile(path + ".vreplay");
+  ASSERT_TRUE(ok.Replay) << ok.Error;
+  EXPECT_EQ(ok.Replay->Settings.Players, 3);
+
+  std::ofstream(path + ".cut", std::ios::binary) << EncodeReplay(Sample()).substr(0, 30);
+  EXPECT_EQ(ReadReplayFile(path + ".cut").Error,
+            "Replay file is not valid: it ends too early (cut short?)");
+  EXPECT_EQ(ReadReplayFile(path + ".none").Error, "Cannot open file " + path + ".none");
+  // A folder where the file should go: nothing written, and no half file left.
+  EXPECT_NE(WriteReplayFile(path + ".none/x.vreplay", Sample()), "");
+  std::remove((path + ".vreplay").c_str());
+  std::remove((path + ".cut").c_str());
+}
+
+TEST(ReplayFormat, AnotherProgramVersionIsNotPlayable) {
+  TReplay r = Sample();
+  EXPECT_EQ(CheckPlayable(r), "");
+  r.ProgramVersion = "0.9";
+  EXPECT_EQ(CheckPlayable(r), std::string("it was recorded by Vortelle 0.9 and this is Vortelle ") +
+                                  ProgramVersion());
+}
+
+TEST(ReplayFormat, SummaryNamesTheMapAndTheLeader) {
+  TReplay r = Sample();
+  TReplaySummary s = Summarize(r);
+  EXPECT_EQ(s.Map, "ring.bmp");
+  EXPECT_EQ(s.Players, 3);
+  EXPECT_EQ(s.RoundsPlayed, 1);
+  EXPECT_EQ(s.Winner, 2);
+  r.Rounds[0].Scores = {4.0f, 4.0f, 1.0f, 9.0f};  // rider 4 does not take part: a tie
+  EXPECT_EQ(Summarize(r).Winner, 0);
+  r.Settings.MapChoice = 1;
+  r.Settings.PremadeMap = "Border";
+  EXPECT_EQ(Summarize(r).Map, "Border");
+}
+
+}  // namespace
+}  // namespace vortelle::record

@@ -1,0 +1,335 @@
+// Matches recorded through TRecordingHost and played back through TPlaybackHost.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "record/arena_hash.h"
+#include "record/codec.h"
+#include "record/hosts.h"
+#include "support/scripted_host.h"
+
+namespace vortelle::record {
+namespace {
+
+using testing::MessagePoint;
+using testing::Point;
+using testing::Rig;
+
+// A custom map's bytes become a white wall down the map at the column their length names, so
+// a different file gives a different arena.
+TMapAccess FakeMaps(std::function<std::string(const std::string&)> read = {}) {
+  TMapAccess a;
+  a.ReadFile = read ? std::move(read) : [](const std::string&) { return std::string("abc"); };
+  a.PlaceBytes = [](TArena& arena, const std::string& bytes) {
+    TPicture p;
+    p.Width = arena.MapRectWidth();
+    p.Height = arena.MapRectHeight();
+    p.Pixels.assign(std::size_t(p.Width) * std::size_t(p.Height), clBlack);
+    const int x = 20 + int(bytes.size());
+    for (int y = 0; y < p.Height; ++y) p.Set(x, y, clWhite);
+    arena.SetMapPicture(p);
+  };
+  a.PlacePremade = [](TArena&, const TMatchSettings&) {};
+  return a;
+}
+
+TMatchSettings Settings(int rounds) {
+  TMatchSettings s;
+  s.Players = 4;
+  s.Rounds = rounds;
+  s.BulletsIndex = 1;
+  s.StrengthText = "Med";
+  s.KindText = {"Human", "Human", "Computer", "Computer"};
+  s.DifficultyText = {"Select", "Select", "Hard", "Medium"};
+  s.DifficultyIndex = {-1, -1, 2, 1};
+  return s;
+}
+
+// One match on a scripted host through the recorder. The script presses keys, resizes the
+// window (telling the recorder, as the play window does) or closes it.
+struct Recording {
+  using Script = std::function<void(const MessagePoint&, Recording&)>;
+
+  explicit Recording(TMapAccess maps = FakeMaps())
+      : rec(rig.host, rig.arena, rig.labels, rig.board, std::move(maps)) {}
+
+  void Resize(int w, int h) {
+    rig.arena.Resize(w, h);
+    rec.NoteResize(w, h);
+    rig.labels.SetLeft(TPlayLabel::Label2, w / 4);  // the layout follows the size
+    rig.host.play_width = w + 16;
+  }
+
+  TReplay Run(const TMatchSettings& settings, const Script& script) {
+    rig.host.bullets_on = settings.BulletsOn();
+    rig.host.script = [&](const MessagePoint& p, testing::ScriptedHost&) {
+      if (script) script(p, *this);
+    };
+    int ticks = 0;
+    rig.host.on_tick_end = [&](const TMatch&) {
+      if (++ticks % 50 == 0) ++rig.host.seconds;  // the clock moves on now and then
+    };
+    rig.host.on_round_over = [&](const TMatch& m) { hashes.push_back(ArenaHash(m.Arena())); };
+    rec.Begin(settings, 1700000000, "fake");
+    TMatch match(rec, rig.arena, rig.labels, rig.board, settings);
+    rig.host.match = &match;
+    try {
+      match.Run();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    return rec.Finish();
+  }
+
+  Rig rig{220, 170};
+  TRecordingHost rec;
+  std::vector<std::uint64_t> hashes;
+  std::string error;
+};
+
+struct Played {
+  std::vector<std::uint64_t> hashes;
+  std::string divergence;
+  std::string error;
+  int checked = 0;
+};
+
+Played Play(const TReplay& replay, TMapAccess maps = FakeMaps()) {
+  Rig rig(10, 10);  // the playback takes the recorded size
+  Played out;
+  rig.host.on_round_over = [&](const TMatch& m) { out.hashes.push_back(ArenaHash(m.Arena())); };
+  TPlaybackHost host(replay, rig.host, rig.arena, rig.labels, rig.board, std::move(maps));
+  host.Begin();
+  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Settings);
+  rig.host.match = &match;
+  try {
+    match.Run();
+  } catch (const std::exception& e) {
+    out.error = e.what();
+  }
+  host.Finish();
+  out.divergence = host.Divergence();
+  out.checked = host.RoundsChecked();
+  return out;
+}
+
+// Keys at the banner, after the reset and mid-round; fire; a pause held over several message
+// points; a resize mid-round that moves a label and changes the outer width.
+void BusyScript(const MessagePoint& p, Recording& r) {
+  testing::ScriptedHost& h = r.rig.host;
+  if (p.kind == Point::Banner && p.round == 1) h.Press('L');
+  if (p.kind == Point::Reset && p.round == 2) h.Press(vk::Numpad8);
+  if (p.kind == Point::TickEnd && p.tick == 7) h.Press(p.round % 2 ? 'I' : 'J');
+  if (p.kind == Point::TickEnd && p.tick == 9) h.Press(vk::Numpad1);
+  if (p.kind == Point::TickEnd && p.round == 1 && p.tick == 12) h.Press('P');
+  if (p.kind == Point::Paused && h.points.size() > 3 &&
+      h.points[h.points.size() - 3].kind == Point::Paused)
+    h.Press('K');  // ends the pause on its third turn, and turns
+  if (p.kind == Point::TickEnd && p.round == 2 && p.tick == 15) r.Resize(200, 160);
+}
+
+TEST(Recording, PlaysBackThroughTheFileWithEveryRoundsHashEqual) {
+  Recording r;
+  const TReplay replay = r.Run(Settings(3), BusyScript);
+  ASSERT_EQ(r.hashes.size(), 3u);
+  EXPECT_EQ(replay.End, TMatchEnd::Finished);
+  EXPECT_EQ(replay.Resizes.size(), 1u);
+
+  const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
+  ASSERT_TRUE(decoded.Replay) << decoded.Error;
+  const Played played = Play(*decoded.Replay);
+  EXPECT_EQ(played.divergence, "");
+  EXPECT_EQ(played.checked, 3);
+  EXPECT_EQ(played.hashes, r.hashes);
+}
+
+// Without the recorded inputs the match comes out different, and the playback says where.
+TEST(Recording, AChangedInputIsCaughtAtItsRoundsEnd) {
+  Recording r;
+  const TReplay recorded = r.Run(Settings(3), BusyScript);
+  struct Case {
+    const char* name;
+    std::function<void(TReplay&)> tamper;
+    int round;
+  } cases[] = {
+      {"rider 1 turns left, not up",
+       [](TReplay& t) {
+         for (TBoardChange& c : t.BoardChanges)
+           if (c.Value == 'i') {
+             c.Value = 'j';
+             break;
+           }
+       },
+       1},
+      {"the clock read one second later",
+       [](TReplay& t) {
+         for (TEvent& e : t.Events)
+           if (e.Kind == TEventKind::Answer && e.Answer == TAnswerKind::CalendarSeconds) {
+             ++e.Value;
+             break;
+           }
+       },
+       1},
+      {"no resize", [](TReplay& t) { t.Resizes.front() = TSize{220, 170}; }, 2},
+      {"a wrong hash", [](TReplay& t) { t.Rounds[2].Hash ^= 1; }, 3},
+      {"the key that ended the pause lost: it would last for ever",
+       [](TReplay& t) {
+         for (TBoardChange& c : t.BoardChanges)
+           if (c.Field == TBoardField::Pause && c.Value == 'o') c.Value = 'p';
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    TReplay t = recorded;
+    c.tamper(t);
+    const Played played = Play(t);
+    EXPECT_EQ(played.divergence, "Replay diverged in round " + std::to_string(c.round)) << c.name;
+    EXPECT_EQ(played.checked, c.round - 1) << c.name;
+  }
+}
+
+TEST(Recording, OnlyChangesAreStored) {
+  Recording r;
+  const TReplay replay = r.Run(Settings(2), {});  // nobody presses anything
+  std::array<int, kAnswerKinds> answers{};
+  int points = 0;
+  for (const TEvent& e : replay.Events) {
+    if (e.Kind == TEventKind::Point) ++points;
+    if (e.Kind == TEventKind::Answer) ++answers[std::size_t(e.Answer)];
+  }
+  EXPECT_EQ(points, 0);
+  EXPECT_EQ(answers[std::size_t(TAnswerKind::PlayVisible)], 1);
+  EXPECT_EQ(answers[std::size_t(TAnswerKind::PlayWidth)], 1);
+  // One answer per second the clock showed.
+  EXPECT_EQ(answers[std::size_t(TAnswerKind::CalendarSeconds)],
+            int(r.rig.host.seconds - 1000 + 1));
+}
+
+TEST(Recording, ACustomMapIsStoredOnceWhileUnchanged) {
+  std::vector<std::string> files{"aaaa", "aaaa", "bbbbbbbbbbbb"};
+  int reads = 0;
+  Recording r(FakeMaps([&](const std::string& name) {
+    EXPECT_EQ(name, "arena.bmp");
+    return files[std::size_t(reads++)];
+  }));
+  TMatchSettings s = Settings(3);
+  s.MapChoice = kCustomMapChoice;
+  s.CustomMapFile = "arena.bmp";
+  const TReplay replay = r.Run(s, BusyScript);
+  ASSERT_EQ(replay.Maps, (std::vector<std::string>{"aaaa", "bbbbbbbbbbbb"}));
+
+  // The playback takes the maps from the stream, never from a file.
+  const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
+  ASSERT_TRUE(decoded.Replay) << decoded.Error;
+  const Played played = Play(*decoded.Replay, FakeMaps([](const std::string&) -> std::string {
+    throw std::runtime_error("a playback read a file");
+  }));
+  EXPECT_EQ(played.error, "");
+  EXPECT_EQ(played.divergence, "");
+  EXPECT_EQ(played.hashes, r.hashes);
+}
+
+// Matches that end before their last round: the playback ends at the same place, quietly.
+TEST(Recording, AMatchCutShortPlaysBackToTheSamePlace) {
+  struct Case {
+    const char* name;
+    Recording::Script script;
+    TMapAccess maps;
+    int rounds;
+    std::string error;
+  } cases[] = {
+      {"Esc mid-round",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.round == 2 && p.tick == 20) r.rig.host.Press(vk::Esc);
+       },
+       FakeMaps(), 1, ""},
+      {"the window closed while paused",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.round == 2 && p.tick == 5) r.rig.host.Press('P');
+         if (p.kind == Point::Paused) r.rig.host.play_visible = false;
+       },
+       FakeMaps(), 1, ""},
+      {"the map file went away",
+       {},
+       FakeMaps([n = 0](const std::string&) mutable -> std::string {
+         if (++n == 3) throw std::runtime_error("Cannot open file arena.bmp");
+         return "abc";
+       }),
+       2, "Cannot open file arena.bmp"},
+  };
+  for (Case& c : cases) {
+    Recording r(c.maps);
+    TMatchSettings s = Settings(4);
+    s.MapChoice = kCustomMapChoice;
+    s.CustomMapFile = "arena.bmp";
+    const TReplay replay = r.Run(s, c.script);
+    EXPECT_EQ(replay.End, TMatchEnd::Stopped) << c.name;
+    EXPECT_EQ(replay.RoundsPlayed(), c.rounds) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+
+    const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
+    ASSERT_TRUE(decoded.Replay) << c.name << ": " << decoded.Error;
+    const Played played = Play(*decoded.Replay);
+    EXPECT_EQ(played.divergence, "") << c.name;
+    EXPECT_EQ(played.checked, c.rounds) << c.name;
+    EXPECT_EQ(played.error, c.error) << c.name;
+    EXPECT_EQ(played.hashes, r.hashes) << c.name;
+  }
+}
+
+// Network play sends the stream step by step while it is played: the playback asks for each
+// step before it needs it and comes out the same as from the whole file.
+TEST(Playback, AStreamThatArrivesStepByStepPlaysTheSame) {
+  Recording r;
+  std::vector<std::size_t> step_ends;  // events recorded by the end of each step
+  r.rec.SetOnMessagePoint([&](std::uint64_t k) {
+    EXPECT_EQ(k, step_ends.size());
+    step_ends.push_back(r.rec.Replay().Events.size());
+  });
+  const TReplay whole = r.Run(Settings(3), BusyScript);
+
+  TReplay arriving = whole;  // the tables travel with their events; the events come in steps
+  arriving.Events.clear();
+  std::vector<std::uint64_t> asked;
+  Rig rig(10, 10);
+  std::vector<std::uint64_t> hashes;
+  rig.host.on_round_over = [&](const TMatch& m) { hashes.push_back(ArenaHash(m.Arena())); };
+  TPlaybackHost host(arriving, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
+  host.SetNeedEvents([&](std::uint64_t k) {
+    asked.push_back(k);
+    const std::size_t end = k < step_ends.size() ? step_ends[k] : whole.Events.size();
+    while (arriving.Events.size() < end) arriving.Events.push_back(whole.Events[arriving.Events.size()]);
+    return true;
+  });
+  host.Begin();
+  TMatch match(host, rig.arena, rig.labels, rig.board, whole.Settings);
+  rig.host.match = &match;
+  match.Run();
+  host.Finish();
+  EXPECT_EQ(host.Divergence(), "");
+  EXPECT_EQ(hashes, r.hashes);
+  // Each step was asked for once, in order, and the stream was never ahead of the playback.
+  ASSERT_EQ(asked.size(), step_ends.size() + 1);
+  for (std::size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(asked[k], k);
+}
+
+TEST(Playback, StopEndsTheMatchAtTheNextQuestion) {
+  Recording r;
+  const TReplay replay = r.Run(Settings(3), BusyScript);
+  Rig rig(10, 10);
+  TPlaybackHost host(replay, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
+  int rounds = 0;
+  rig.host.on_round_over = [&](const TMatch&) {
+    if (++rounds == 1) host.Stop();
+  };
+  host.Begin();
+  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Settings);
+  rig.host.match = &match;
+  match.Run();
+  host.Finish();
+  EXPECT_EQ(rounds, 1);
+  EXPECT_EQ(host.Divergence(), "");  // stopped, not diverged
+}
+
+}  // namespace
+}  // namespace vortelle::record
