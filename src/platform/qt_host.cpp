@@ -1,6 +1,7 @@
 #include "platform/qt_host.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <ctime>
@@ -19,14 +20,28 @@ void TQtMatchHost::Flush(bool paused) {
   if (hook_) hook_(TMessagePoint{paused, match_});
 }
 
+void TQtMatchHost::HandleMessages(bool paused) {
+  Flush(paused);
+  if (!paused) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } else if (input_poll_ && input_wake_ms_ > 0) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(input_wake_ms_);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  } else {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  // The one place where input that comes without Qt events reaches the board.
+  if (input_poll_) input_poll_();
+}
+
 void TQtMatchHost::ProcessMessages() {
-  Flush(false);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  HandleMessages(false);
 }
 
 void TQtMatchHost::ProcessMessagesWhilePaused() {
-  Flush(true);
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  HandleMessages(true);
 }
 
 void TQtMatchHost::Sleep(int ms) {

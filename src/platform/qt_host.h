@@ -47,8 +47,17 @@ class TQtMatchHost : public IMatchHost {
   void SetCalendar(std::function<std::uint32_t()> calendar) { calendar_ = std::move(calendar); }
   void SetMessageHook(std::function<void(const TMessagePoint&)> hook) { hook_ = std::move(hook); }
 
+  // Input that does not come as Qt events (game controllers): read at every message point right
+  // after the queued messages, so it reaches the board where a key would. It sends no events to
+  // end the pause loop's wait, so that wait also ends every wake_ms.
+  void SetInputPoll(std::function<void()> poll, int wake_ms) {
+    input_poll_ = std::move(poll);
+    input_wake_ms_ = wake_ms;
+  }
+
  private:
   void Flush(bool paused);
+  void HandleMessages(bool paused);
 
   TArenaView& play_;
   QWidget& settings_;
@@ -57,6 +66,8 @@ class TQtMatchHost : public IMatchHost {
   double sleep_scale_ = 1.0;
   std::function<std::uint32_t()> calendar_;
   std::function<void(const TMessagePoint&)> hook_;
+  std::function<void()> input_poll_;
+  int input_wake_ms_ = 0;
   TPacer pacer_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/message.h"
 #include "screens/about.h"
+#include "screens/controllers.h"
 #include "screens/play.h"
 #include "screens/settings.h"
 
@@ -33,11 +34,14 @@ TMainForm::TMainForm() {
   Game1 = menuBar()->addMenu(QStringLiteral("Game"));
   NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
   NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  Controllers1 = Game1->addAction(QStringLiteral("&Controllers..."));
   N1 = Game1->addSeparator();
   Exit1 = Game1->addAction(QStringLiteral("E&xit"));
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("&About..."));
   connect(NewGame1, &QAction::triggered, this, [this] { Guarded([this] { NewGame1Click(); }); });
+  connect(Controllers1, &QAction::triggered, this,
+          [this] { Guarded([this] { Controllers1Click(); }); });
   connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 
@@ -73,6 +77,12 @@ void TMainForm::NewGame1Click() {
   SettingsForm->show();
   SettingsForm->raise();
   SettingsForm->activateWindow();
+}
+
+void TMainForm::Controllers1Click() {
+  ControllersForm->show();
+  ControllersForm->raise();
+  ControllersForm->activateWindow();
 }
 
 void TMainForm::Exit1Click() {

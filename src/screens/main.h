@@ -19,6 +19,7 @@ class TMainForm : public QMainWindow {
 
   QMenu* Game1 = nullptr;
   QAction* NewGame1 = nullptr;
+  QAction* Controllers1 = nullptr;
   QAction* N1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Help1 = nullptr;
@@ -28,6 +29,7 @@ class TMainForm : public QMainWindow {
   TLabel* Label2 = nullptr;  // "Picture Saved"
 
   void NewGame1Click();
+  void Controllers1Click();
   void Exit1Click();
   void About1Click();
   // One character typed on the title window (the picture export).
