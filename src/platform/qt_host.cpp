@@ -1,7 +1,6 @@
 #include "platform/qt_host.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <ctime>
@@ -22,16 +21,10 @@ void TQtMatchHost::Flush(bool paused) {
 
 void TQtMatchHost::HandleMessages(bool paused) {
   Flush(paused);
-  if (!paused) {
+  if (paused)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  else
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-  } else if (input_poll_ && input_wake_ms_ > 0) {
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(input_wake_ms_);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  } else {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
   // The one place where input that comes without Qt events reaches the board.
   if (input_poll_) input_poll_();
 }

@@ -48,12 +48,9 @@ class TQtMatchHost : public IMatchHost {
   void SetMessageHook(std::function<void(const TMessagePoint&)> hook) { hook_ = std::move(hook); }
 
   // Input that does not come as Qt events (game controllers): read at every message point right
-  // after the queued messages, so it reaches the board where a key would. It sends no events to
-  // end the pause loop's wait, so that wait also ends every wake_ms.
-  void SetInputPoll(std::function<void()> poll, int wake_ms) {
-    input_poll_ = std::move(poll);
-    input_wake_ms_ = wake_ms;
-  }
+  // after the queued messages, so it reaches the board where a key would. The pause loop waits
+  // for a Qt event; whoever sets a poll keeps a timer running so that the wait ends now and then.
+  void SetInputPoll(std::function<void()> poll) { input_poll_ = std::move(poll); }
 
  private:
   void Flush(bool paused);
@@ -67,7 +64,6 @@ class TQtMatchHost : public IMatchHost {
   std::function<std::uint32_t()> calendar_;
   std::function<void(const TMessagePoint&)> hook_;
   std::function<void()> input_poll_;
-  int input_wake_ms_ = 0;
   TPacer pacer_;
 };
 

@@ -23,8 +23,10 @@ TControllersForm* ControllersForm = nullptr;
 
 namespace {
 
-constexpr int kIdlePollMs = 50;   // between matches: plugs, pulls and the window's lights
-constexpr int kPauseWakeMs = 20;  // how soon a pad can end a pause
+// Between matches the pads are read this often (plugs, pulls, the window's lights). During a
+// match the timer goes on only to end the pause loop's wait for Qt events, so that a pad can
+// end a pause; the match reads the pads itself.
+constexpr int kIdlePollMs = 25;
 constexpr int kTriggerLit = 8000;
 
 QTimer* IdlePoll = nullptr;
@@ -85,7 +87,7 @@ void StartPads(TPads::TStart start) {
   StopPads();
   Pads = new TPads(LoadPadAssignments(), start);
   if (Pads->Running()) {
-    SettingsForm->Host().SetInputPoll([] { Pads->Poll(ToPlayWindow()); }, kPauseWakeMs);
+    SettingsForm->Host().SetInputPoll([] { Pads->Poll(ToPlayWindow()); });
     // Between matches the pads are only watched: their presses reach no board.
     IdlePoll = new QTimer();
     QObject::connect(IdlePoll, &QTimer::timeout, [] {
@@ -104,7 +106,7 @@ void StopPads() {
   ControllersForm = nullptr;
   delete IdlePoll;
   IdlePoll = nullptr;
-  if (SettingsForm != nullptr) SettingsForm->Host().SetInputPoll({}, 0);
+  if (SettingsForm != nullptr) SettingsForm->Host().SetInputPoll({});
   delete Pads;
   Pads = nullptr;
 }
@@ -143,7 +145,7 @@ TControllersForm::TControllersForm() : QWidget(nullptr, Qt::Window) {
   layout->addWidget(CloseBtn, 0, Qt::AlignRight);
   connect(CloseBtn, &QPushButton::clicked, this, [this] { hide(); });
 
-  refresh_.setInterval(kIdlePollMs);
+  refresh_.setInterval(50);
   connect(&refresh_, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
   Refresh();
 }

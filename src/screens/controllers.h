@@ -16,7 +16,7 @@ namespace vortelle {
 extern TPads* Pads;
 
 // Starts the game controllers (a failure only shows in the Controllers window), reads them at
-// every message point of a match and every 50 ms between matches, and creates the Controllers
+// every message point of a match and every 25 ms between matches, and creates the Controllers
 // window. After the six windows; StopPads before they go.
 void StartPads(TPads::TStart start = &TPads::StartSdl);
 void StopPads();

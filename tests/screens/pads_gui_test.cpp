@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "devices/pads.h"
 #include "engine/match.h"
@@ -235,6 +237,7 @@ class PadsGuiTest : public QObject {
     int paused_points = 0;
     bool label_shown = false, fallback_used = false;
     int resumed_at = -1;
+    std::thread resumer;
     // Should the pad not end the pause, a key does, and the test fails instead of hanging.
     QTimer fallback;
     fallback.setSingleShot(true);
@@ -248,13 +251,18 @@ class PadsGuiTest : public QObject {
       if (p.Paused && paused_points++ == 0) {
         label_shown = PlayForm->Labels().Visible(TPlayLabel::PauseLbl);
         one.Release(TPadButton::Start);
-        // Rider 2's pad resumes a little later; no Qt event tells the pause loop about it.
-        QTimer::singleShot(40, [&] { two.Press(TPadButton::Start); });
+        // Rider 2's pad resumes a little later, from outside the event loop as a real pad
+        // does: no Qt event tells the pause loop about it.
+        resumer = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(40));
+          two.Press(TPadButton::Start);
+        });
         fallback.start(5000);
       }
       if (!p.Paused && resumed_at < 0 && paused_points > 0) resumed_at = p.Match->Tick();
       if (AtTickEnd(p, 9)) one.Press(TPadButton::Back);
     });
+    if (resumer.joinable()) resumer.join();
     QVERIFY(errors_.isEmpty());
     QVERIFY(label_shown);
     QVERIFY(!fallback_used);
