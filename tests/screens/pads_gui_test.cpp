@@ -243,7 +243,7 @@ class PadsGuiTest : public QObject {
     fallback.setSingleShot(true);
     connect(&fallback, &QTimer::timeout, [&] {
       fallback_used = true;
-      PostKey(Qt::Key_P);
+      PostKey(Qt::Key_J);
     });
     Play([&](const TMessagePoint& p) {
       if (p.Match == nullptr) return;
