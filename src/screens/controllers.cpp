@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -132,6 +134,7 @@ TControllersForm::TControllersForm() : QWidget(nullptr, Qt::Window) {
   auto* pads = new QWidget(this);
   grid_ = new QGridLayout(pads);
   grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setColumnStretch(2, 1);
   layout->addWidget(pads);
   MappingLbl = new QLabel(
       QStringLiteral("D-pad or left stick: the rider's four headings\n"
@@ -197,19 +200,32 @@ void TControllersForm::Rebuild(const std::vector<TPadView>& pads) {
       auto* light = new QLabel(QString::fromUtf8(l.caption), strip);
       light->setToolTip(QString::fromUtf8(l.tip));
       light->setAlignment(Qt::AlignCenter);
-      light->setMinimumWidth(24);
+      light->setContentsMargins(4, 1, 4, 1);
+      light->setMinimumWidth(light->sizeHint().width());
       light->setAutoFillBackground(true);
       ShowLit(light, false);
       lights->addWidget(light);
       row.Lights.push_back(light);
       row.Lit.push_back(false);
     }
-    grid_->addWidget(row.Name, r, 0);
-    grid_->addWidget(row.Rider, r, 1);
-    grid_->addWidget(strip, r, 2);
+    // The pad's name and rider, its lights below.
+    grid_->addWidget(row.Name, 2 * r, 0);
+    grid_->addWidget(row.Rider, 2 * r, 1, Qt::AlignLeft);
+    grid_->addWidget(strip, 2 * r + 1, 0, 1, 3);
     rows_.push_back(std::move(row));
   }
   adjustSize();
+  KeepOnScreen();
+}
+
+void TControllersForm::KeepOnScreen() {
+  const QScreen* s = screen();
+  if (s == nullptr || !isVisible()) return;
+  const QRect area = s->availableGeometry();
+  const QRect frame = frameGeometry();
+  const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) move(x, y);
 }
 
 void TControllersForm::Refresh() {

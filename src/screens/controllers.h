@@ -52,6 +52,7 @@ class TControllersForm : public QWidget {
 
  private:
   void Rebuild(const std::vector<TPadView>& pads);
+  void KeepOnScreen();
 
   QGridLayout* grid_ = nullptr;
   std::vector<Row> rows_;
