@@ -33,10 +33,14 @@ constexpr int kTriggerLit = 8000;
 
 QTimer* IdlePoll = nullptr;
 
-// A pad's key goes where the rider's keys go: the play window's key handler.
+// A pad's key goes where the rider's keys go: the play window's key handler, and only while
+// that window is up, as keys reach it only then (a pad's Esc must not bring the Settings window
+// up over the title window when the play window was closed in the same tick).
 const std::function<void(int)>& ToPlayWindow() {
   static const std::function<void(int)> to_play = [](int key) {
-    Guarded([key] { PlayForm->FormKeyDown(key); });
+    Guarded([key] {
+      if (PlayForm->isVisible()) PlayForm->FormKeyDown(key);
+    });
   };
   return to_play;
 }

@@ -277,6 +277,23 @@ class PadsGuiTest : public QObject {
     QVERIFY(!PlayForm->Labels().Visible(TPlayLabel::GameOverLbl));
   }
 
+  void padPressedAsThePlayWindowCloses() {
+    VirtualPad one("Pad One");
+    Play([&](const TMessagePoint& p) {
+      if (!AtTickEnd(p, 5)) return;
+      PostClose();
+      one.Press(TPadButton::Back);
+      one.Press(TPadButton::Start);
+    });
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(last_tick_, 5);
+    // The play window was gone before the pad was read: its presses went nowhere.
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(!SettingsForm->isVisible());
+    QCOMPARE(SettingsForm->Board.QuitLbl, 'e');
+    QCOMPARE(SettingsForm->Board.PauseLbl, 'z');
+  }
+
   void plugAndUnplugDuringARound() {
     auto one = std::make_unique<VirtualPad>("Pad One");
     std::unique_ptr<VirtualPad> again, late;
