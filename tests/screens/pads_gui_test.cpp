@@ -155,8 +155,8 @@ class PadsGuiTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
   }
 
-  // Lets the title and Settings windows' reading of the pads see what was plugged or pressed.
-  static void LetPadsBeSeen() { QTest::qWait(120); }
+  // Time enough for the pads to be read between matches many times over.
+  static void LetPadsBeSeen() { QTest::qWait(250); }
 
  private slots:
   void initTestCase() {
@@ -184,9 +184,8 @@ class PadsGuiTest : public QObject {
   void twoPadsSteerAndFire() {
     OptionForm->BulletsCBox->SetItemIndex(1);
     VirtualPad one("Pad One"), two("Pad Two");
-    LetPadsBeSeen();
-    QCOMPARE(ListedRider(one.Id()), 0);
-    QCOMPARE(ListedRider(two.Id()), 1);
+    QTRY_COMPARE(ListedRider(one.Id()), 0);
+    QTRY_COMPARE(ListedRider(two.Id()), 1);
 
     std::array<char, 4> headings_at_4{}, headings_at_9{};
     std::array<TRiderState, 2> at_4{}, at_5{};
@@ -331,7 +330,7 @@ class PadsGuiTest : public QObject {
   void twoPadsForOneRiderAndAPadForNone() {
     OptionForm->BulletsCBox->SetItemIndex(1);
     VirtualPad a("Twin Pad"), b("Twin Pad"), c("Other Pad");
-    LetPadsBeSeen();
+    QTRY_COMPARE(int(Pads->Pads().size()), 3);
     MainForm->Controllers1->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(ControllersForm));
     ChooseRider(b.Id(), 0);
@@ -429,8 +428,7 @@ class PadsGuiTest : public QObject {
     DestroyForms();
     OpenForms();
     VirtualPad back("Pad One");
-    LetPadsBeSeen();
-    QCOMPARE(ListedRider(back.Id()), 2);
+    QTRY_COMPARE(ListedRider(back.Id()), 2);
   }
 
   void damagedSettingsAreDropped() {
@@ -445,8 +443,7 @@ class PadsGuiTest : public QObject {
     }
     OpenForms();
     VirtualPad pad("Pad One");
-    LetPadsBeSeen();
-    QCOMPARE(ListedRider(pad.Id()), 0);
+    QTRY_COMPARE(ListedRider(pad.Id()), 0);
     ChooseRider(pad.Id(), 1);
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "vortelle", "vortelle");
     QCOMPARE(settings.value("Other/Kept").toString(), QStringLiteral("yes"));
