@@ -19,14 +19,22 @@ void TQtMatchHost::Flush(bool paused) {
   if (hook_) hook_(TMessagePoint{paused, match_});
 }
 
+void TQtMatchHost::HandleMessages(bool paused) {
+  Flush(paused);
+  if (paused)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  else
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // The one place where input that comes without Qt events reaches the board.
+  if (input_poll_) input_poll_();
+}
+
 void TQtMatchHost::ProcessMessages() {
-  Flush(false);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  HandleMessages(false);
 }
 
 void TQtMatchHost::ProcessMessagesWhilePaused() {
-  Flush(true);
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  HandleMessages(true);
 }
 
 void TQtMatchHost::Sleep(int ms) {

@@ -52,8 +52,14 @@ class TQtMatchHost : public IMatchHost {
   // Where the match's happenings go (the sound effects).
   void SetEventSink(std::function<void(TMatchEvent, int)> sink) { event_sink_ = std::move(sink); }
 
+  // Input that does not come as Qt events (game controllers): read at every message point right
+  // after the queued messages, so it reaches the board where a key would. The pause loop waits
+  // for a Qt event; whoever sets a poll keeps a timer running so that the wait ends now and then.
+  void SetInputPoll(std::function<void()> poll) { input_poll_ = std::move(poll); }
+
  private:
   void Flush(bool paused);
+  void HandleMessages(bool paused);
 
   TArenaView& play_;
   QWidget& settings_;
@@ -63,6 +69,7 @@ class TQtMatchHost : public IMatchHost {
   std::function<std::uint32_t()> calendar_;
   std::function<void(const TMessagePoint&)> hook_;
   std::function<void(TMatchEvent, int)> event_sink_;
+  std::function<void()> input_poll_;
   TPacer pacer_;
 };
 

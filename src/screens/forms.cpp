@@ -1,6 +1,7 @@
 #include "screens/forms.h"
 
 #include "screens/about.h"
+#include "screens/controllers.h"
 #include "screens/key.h"
 #include "screens/main.h"
 #include "screens/options.h"
@@ -18,9 +19,11 @@ void CreateForms() {
   OptionForm = new TOptionForm();
   AboutForm = NewAboutForm();
   KeyForm = new TKeyForm();
+  StartPads();
 }
 
 void DestroyForms() {
+  StopPads();
   delete ReplaysForm;  // made when first asked for
   ReplaysForm = nullptr;
   delete ReplayWindow;

@@ -4,6 +4,7 @@ namespace vortelle {
 
 // Creates the six windows, in this order: title, play, Settings, Options, About, Key List.
 // Each is stored in its global reference; none is shown yet. The fonts must be loaded first.
+// Then the game controllers start, with the Controllers window.
 void CreateForms();
 // Destroys them all (and every About window made since).
 void DestroyForms();

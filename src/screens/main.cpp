@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/message.h"
 #include "screens/about.h"
+#include "screens/controllers.h"
 #include "screens/play.h"
 #include "screens/replays.h"
 #include "screens/settings.h"
@@ -35,6 +36,7 @@ TMainForm::TMainForm() {
   NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
   NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   Replays1 = Game1->addAction(QStringLiteral("&Replays..."));
+  Controllers1 = Game1->addAction(QStringLiteral("&Controllers..."));
   N1 = Game1->addSeparator();
   Sound1 = Game1->addAction(QStringLiteral("&Sound"));
   Sound1->setCheckable(true);
@@ -46,6 +48,8 @@ TMainForm::TMainForm() {
   About1 = Help1->addAction(QStringLiteral("&About..."));
   connect(NewGame1, &QAction::triggered, this, [this] { Guarded([this] { NewGame1Click(); }); });
   connect(Replays1, &QAction::triggered, this, [this] { Guarded([this] { Replays1Click(); }); });
+  connect(Controllers1, &QAction::triggered, this,
+          [this] { Guarded([this] { Controllers1Click(); }); });
   connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 
@@ -93,6 +97,12 @@ void TMainForm::Replays1Click() {
   ReplaysForm->show();
   ReplaysForm->raise();
   ReplaysForm->activateWindow();
+}
+
+void TMainForm::Controllers1Click() {
+  ControllersForm->show();
+  ControllersForm->raise();
+  ControllersForm->activateWindow();
 }
 
 void TMainForm::Exit1Click() {

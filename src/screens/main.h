@@ -20,6 +20,7 @@ class TMainForm : public QMainWindow {
   QMenu* Game1 = nullptr;
   QAction* NewGame1 = nullptr;
   QAction* Replays1 = nullptr;
+  QAction* Controllers1 = nullptr;
   QAction* N1 = nullptr;
   QAction* Sound1 = nullptr;            // checkable, on at first start; the app plays through it
   QAction* RestoreDefaults1 = nullptr;  // the remembered values' keeper acts on it
@@ -33,6 +34,7 @@ class TMainForm : public QMainWindow {
 
   void NewGame1Click();
   void Replays1Click();
+  void Controllers1Click();
   void Exit1Click();
   void About1Click();
   // One character typed on the title window (the picture export).
