@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <memory>
 
+#include "computer/expert.h"
 #include "engine/arena.h"
 #include "engine/host.h"
 #include "engine/labels.h"
@@ -45,6 +47,7 @@ class TMatch {
   void Pause();
   void EndOfRoundTest();
   void ShowScores();
+  TExpertView ExpertView() const;
 
   IMatchHost& host_;
   TArena& arena_;
@@ -71,6 +74,7 @@ class TMatch {
   int winner_ = 0;
   double speed_factor_ = 0.0;
   std::array<int, 4> shown_scores_{-1, -1, -1, -1};  // what the score labels say; -1 not yet
+  std::unique_ptr<TExpert> expert_;  // only when a rider plays at Expert
 };
 
 }  // namespace vortelle
