@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#ifdef XDBG_ON
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 namespace vortelle {
 
@@ -55,7 +59,9 @@ void TExpert::Prepare(const TArena& arena, int tick, int round) {
     ch_ = ch;
     stamp_.assign(std::size_t(cw) * std::size_t(ch), 0);
     stamp_now_ = 0;
-    queue_.assign(std::size_t(tuning_.FillBudget) + 8, 0);
+    long most = tuning_.FillBudget;
+    for (int g = 0; g < tuning_.FillGrowth; ++g) most *= 4;
+    queue_.assign(std::size_t(most) + 8, 0);
     const double area = double(cw) * double(ch);
     block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
     gw_ = (cw + block_ - 1) / block_;
@@ -256,7 +262,8 @@ bool TExpert::Forbidden(int x, int y) const {
 // a bullet is about to cover. Other candidates it reaches share its region; once it has reached
 // them all the regions cannot differ, and it stops. A region too big to fill is estimated from
 // the areas of free blocks it opens onto.
-void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand) {
+void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
+                   int budget, bool stop_when_shared) {
   if (++stamp_now_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     stamp_now_ = 1;
@@ -273,7 +280,7 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
   int others = 0;  // candidates not yet reached
   for (int k = 0; k < ncand; ++k)
     if (!cands[std::size_t(k)].filled && &cands[std::size_t(k)] != &c) ++others;
-  const int budget = tuning_.FillBudget;
+  if (!stop_when_shared) others = -1;
   int head = 0, tail = 0;
   int colour[2] = {0, 0};
   std::array<int, 8> touched{};
@@ -320,9 +327,10 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
   }
   for (int k = 0; k < ncand; ++k) {
     Candidate& o = cands[std::size_t(k)];
-    if (o.filled || (&o != &c && stamp_[at(o.x, o.y)] != s)) continue;
+    if (&o != &c && (o.filled || stamp_[at(o.x, o.y)] != s)) continue;
     o.filled = true;
     o.room = room;
+    o.region = int(&c - cands.data());
   }
 }
 
@@ -382,8 +390,27 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     if (chosen < 0) chosen = 0;
   } else {
     if (labels_dirty_) Relabel();
+    int budget = tuning_.FillBudget;
     for (int i = 0; i < n; ++i)
-      if (!cands[std::size_t(i)].filled) Fill(arena, cands[std::size_t(i)], cands, n);
+      if (!cands[std::size_t(i)].filled) Fill(arena, cands[std::size_t(i)], cands, n, budget, true);
+    // Two regions that both outgrew the fill and open onto no free block look alike (long
+    // corridors, say, one of them a dead end): fill them again with more room to tell them apart.
+    for (int g = 0; g < tuning_.FillGrowth; ++g) {
+      int unsure = 0;
+      for (int i = 0; i < n; ++i) {
+        const Candidate& c = cands[std::size_t(i)];
+        if (c.region == i && c.room == budget) ++unsure;
+      }
+      if (unsure < 2) break;
+      budget *= 4;
+      for (int i = 0; i < n; ++i) {
+        Candidate& c = cands[std::size_t(i)];
+        if (c.region != i || c.room != budget / 4) continue;
+        for (int k = 0; k < n; ++k)
+          if (cands[std::size_t(k)].region == i) cands[std::size_t(k)].filled = false;
+        Fill(arena, c, cands, n, budget, false);
+      }
+    }
     for (int i = 0; i < n; ++i) {
       Candidate& c = cands[std::size_t(i)];
       int solid = 0;
@@ -399,7 +426,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
     const long floor_room =
-        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room / 10 * 9;
+        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room / 100 * 97;
     const bool fight = !m.separated && m.want_dir >= 0;
     long best = LONG_MIN;
     chosen = cands[0].dir;
@@ -420,6 +447,13 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
       }
     }
   }
+#ifdef XDBG_ON
+  if (std::getenv("XDBG") && view.Tick > std::atoi(std::getenv("XDBG"))) {
+    std::fprintf(stderr, "t%d r%d (%d,%d) want %d sep %d chosen %d |", view.Tick, rider, x, y, m.want_dir, int(m.separated), chosen);
+    for (int i = 0; i < n; ++i) std::fprintf(stderr, " d%d room %ld hug %d;", cands[std::size_t(i)].dir, cands[std::size_t(i)].room, cands[std::size_t(i)].hug);
+    std::fprintf(stderr, "\n");
+  }
+#endif
   m.heading = chosen;
   const char letter = Letter(p, chosen);
   preferred[r] = letter;

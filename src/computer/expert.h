@@ -34,13 +34,14 @@ struct TExpertView {
 // on time, so a seed still fixes a match.
 struct TExpertTuning {
   int FillBudget;      // pixels one local flood fill may visit
+  int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
   int CoarseBlocks;    // about how many blocks the territory grid has, whatever the arena size
   int BulletGuard;     // pixels ahead of a flying enemy bullet treated as taken
   int RefreshBlocks;   // blocks recounted per decision by the rolling refresh
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
 };
 
-inline constexpr TExpertTuning kExpertTuning{3000, 4000, 12, 12, 10};
+inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 12, 10};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -70,6 +71,7 @@ class TExpert {
     int dir = 0;
     int x = 0, y = 0;
     bool filled = false;
+    int region = -1;  // candidates with the same number lie in one region
     long room = 0;  // how many pixels the region behind it offers, estimated when big
     int hug = 0;    // solid pixels around it
   };
@@ -88,7 +90,8 @@ class TExpert {
   void RefreshCoarse(const TArena& arena, const TExpertView& view);
   void Evaluate(int rider, const TExpertView& view, int x, int y);
   int CoarseBfs(std::vector<std::int16_t>& dist, const int* sources, int nsources);
-  void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand);
+  void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
+            int budget, bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
 
