@@ -426,7 +426,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
     const long floor_room =
-        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room / 100 * 97;
+        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room - best_room * 3 / 100;
     const bool fight = !m.separated && m.want_dir >= 0;
     long best = LONG_MIN;
     chosen = cands[0].dir;
