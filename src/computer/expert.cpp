@@ -314,6 +314,7 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
   }
   work_.FillPixels += tail;
   long room;
+  const bool exact = !all_reached && head >= tail;
   if (all_reached) {
     room = LONG_MAX;  // one region for every way: room does not choose
   } else if (head >= tail) {
@@ -330,6 +331,7 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
     if (&o != &c && (o.filled || stamp_[at(o.x, o.y)] != s)) continue;
     o.filled = true;
     o.room = room;
+    o.exact = exact;
     o.region = int(&c - cands.data());
   }
 }
@@ -421,23 +423,35 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
           if ((qx == x && qy == y) || arena.Read(qx, qy) != clBlack) ++solid;
         }
       c.hug = solid;
+      int ways = 0;  // free pixels onwards from it
+      for (int d = 0; d < 4; ++d) {
+        const int qx = c.x + kDx[std::size_t(d)], qy = c.y + kDy[std::size_t(d)];
+        if (!(qx == x && qy == y) && arena.Read(qx, qy) == clBlack) ++ways;
+      }
+      c.corridor = ways <= 1;
     }
-    // Room first: the biggest region, where estimates within a tenth of each other count alike.
+    // Room first: the biggest region.
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
     const long floor_room =
-        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room - best_room * 3 / 100;
+        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room / 2;
     const bool fight = !m.separated && m.want_dir >= 0;
     long best = LONG_MIN;
     chosen = cands[0].dir;
     for (int i = 0; i < n; ++i) {
       const Candidate& c = cands[std::size_t(i)];
-      if (c.room < floor_room) continue;
+      // A region filled to its end is known: it must be as large as the best. Estimates of
+      // regions too big to fill are rough, and the way fed by it may be cut off before it is
+      // used: within half of the best they count alike.
+      if (c.room < (c.exact ? best_room : floor_room)) continue;
       long score = 0;
       if (fight) {
         const int turn = (c.dir - m.want_dir) & 3;
         score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * 100;
       }
+      // A one-pixel lane (the gap beside a trail, say) commits it to follow the lane to its end
+      // whatever else happens: worse than any way into open space of the same room.
+      if (!c.corridor) score += 300;
       score += c.hug * 10;
       if (c.dir == m.heading) score += 5;
       score += ((draw >> c.dir) & 1);  // the draw settles what is left

@@ -71,9 +71,11 @@ class TExpert {
     int dir = 0;
     int x = 0, y = 0;
     bool filled = false;
+    bool exact = false;  // its region was filled to the end
     int region = -1;  // candidates with the same number lie in one region
     long room = 0;  // how many pixels the region behind it offers, estimated when big
     int hug = 0;    // solid pixels around it
+    bool corridor = false;  // at most one free pixel onwards
   };
   struct RiderMind {
     int last_eval_tick = -1000000;
