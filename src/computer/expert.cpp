@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#ifdef XDBG_ON
-#include <cstdio>
 #include <cstdlib>
-#endif
 
 namespace vortelle {
 
@@ -144,6 +141,8 @@ void TExpert::RefreshCoarse(const TArena& arena, const TExpertView& view) {
     const std::size_t i = std::size_t(r);
     if (!round_start_) RecountAround(arena, seen_heads_[i].X, seen_heads_[i].Y);
     RecountAround(arena, view.Heads[i].X, view.Heads[i].Y);
+    const TPoint d{view.Heads[i].X - seen_heads_[i].X, view.Heads[i].Y - seen_heads_[i].Y};
+    head_step_[i] = (std::abs(d.X) + std::abs(d.Y) == 1) ? d : TPoint{0, 0};
     seen_heads_[i] = view.Heads[i];
     if (!view.BulletsOn) continue;
     const TExpertView::Bullet& b = view.Bullets[i];
@@ -216,6 +215,7 @@ void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
   const int opp_total = CoarseBfs(dist_opp_, sources, ns);
 
   long best = LONG_MIN, kept = LONG_MIN;
+  double best_share = 0.0;
   int best_dir = -1;
   bool contact = false;
   for (int k = 0; k < 4; ++k) {
@@ -237,19 +237,22 @@ void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
       else if (me == them)
         ++tie;
     }
-    long score = long(mine) - long(opp_total - mine - tie);
+    const long theirs = long(opp_total - mine - tie);
+    long score = long(mine) - theirs;
     // A way into a block that is not free is a last resort.
     if (count_[std::size_t(src)] != 0) score -= long(gw_) * gh_;
     if (d == m.want_dir) kept = score;
     if (score > best) {
       best = score;
       best_dir = d;
+      best_share = mine + theirs > 0 ? double(mine) / double(mine + theirs) : 0.0;
     }
   }
   // Keep the way it was going unless another is clearly better, so that it does not circle
   // around a block.
   if (kept == LONG_MIN || best - kept > long(gw_) * gh_ / 50) m.want_dir = best_dir;
   m.separated = !contact;
+  m.secure = best_share >= tuning_.SecureShare;
 }
 
 bool TExpert::Forbidden(int x, int y) const {
@@ -363,6 +366,22 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     }
   }
 
+  // Pixels another rider can take before this one moves again: around its head and on along
+  // its way. A region whose way out runs past them may be shut before it is reached.
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    if (o == rider || !view.Riding[std::size_t(o)]) continue;
+    const TPoint h = view.Heads[std::size_t(o)], s = head_step_[std::size_t(o)];
+    const TPoint near[4] = {{h.X + 1, h.Y}, {h.X - 1, h.Y}, {h.X, h.Y + 1}, {h.X, h.Y - 1}};
+    for (const TPoint q : near)
+      if (nforbidden_ < int(forbidden_.size())) forbidden_[std::size_t(nforbidden_++)] = q;
+    if (s.X == 0 && s.Y == 0) continue;
+    for (int k = 2; k <= tuning_.RiderGuard && nforbidden_ < int(forbidden_.size()); ++k) {
+      const TPoint q{h.X + k * s.X, h.Y + k * s.Y};
+      if (arena.Read(q.X, q.Y) != clBlack) break;
+      forbidden_[std::size_t(nforbidden_++)] = q;
+    }
+  }
+
   // The territory search runs when the rider enters another block, or once a block's width of
   // ticks has passed; once walled off alone it only checks now and then that it still is.
   const int bx = x / block_, by = y / block_;
@@ -430,19 +449,30 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
       }
       c.corridor = ways <= 1;
     }
+    // While others contest the ground, a lane's far end can be closed before it gets there: a
+    // region it reaches only by a lane counts half.
+    for (int i = 0; i < n; ++i) {
+      Candidate& c = cands[std::size_t(i)];
+      if (!m.separated && c.corridor && !c.exact && c.room != LONG_MAX &&
+          c.room > tuning_.FillBudget)
+        c.room /= 2;
+    }
     // Room first: the biggest region.
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
-    const long floor_room =
-        best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room : best_room / 2;
-    const bool fight = !m.separated && m.want_dir >= 0;
+    // Walled off alone, the region it keeps is all it has left: only estimates within a few
+    // percent count alike. While others contest the ground, within half.
+    const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
+                            : m.separated ? best_room - best_room * 3 / 100
+                                          : best_room - best_room / 5;
+    // Holding most of the ground already, it stops drawing lines across it and fills it.
+    const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
     long best = LONG_MIN;
     chosen = cands[0].dir;
     for (int i = 0; i < n; ++i) {
       const Candidate& c = cands[std::size_t(i)];
       // A region filled to its end is known: it must be as large as the best. Estimates of
-      // regions too big to fill are rough, and the way fed by it may be cut off before it is
-      // used: within half of the best they count alike.
+      // regions too big to fill are rough, and a way into one may be cut off before it is used.
       if (c.room < (c.exact ? best_room : floor_room)) continue;
       long score = 0;
       if (fight) {
@@ -461,13 +491,6 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
       }
     }
   }
-#ifdef XDBG_ON
-  if (std::getenv("XDBG") && view.Tick > std::atoi(std::getenv("XDBG"))) {
-    std::fprintf(stderr, "t%d r%d (%d,%d) want %d sep %d chosen %d |", view.Tick, rider, x, y, m.want_dir, int(m.separated), chosen);
-    for (int i = 0; i < n; ++i) std::fprintf(stderr, " d%d room %ld hug %d;", cands[std::size_t(i)].dir, cands[std::size_t(i)].room, cands[std::size_t(i)].hug);
-    std::fprintf(stderr, "\n");
-  }
-#endif
   m.heading = chosen;
   const char letter = Letter(p, chosen);
   preferred[r] = letter;

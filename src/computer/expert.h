@@ -37,11 +37,13 @@ struct TExpertTuning {
   int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
   int CoarseBlocks;    // about how many blocks the territory grid has, whatever the arena size
   int BulletGuard;     // pixels ahead of a flying enemy bullet treated as taken
+  int RiderGuard;      // pixels ahead of another rider's head, on its way, treated as taken
   int RefreshBlocks;   // blocks recounted per decision by the rolling refresh
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
+  double SecureShare;  // share of the contested blocks it reaches first that ends the contest
 };
 
-inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 12, 10};
+inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -82,6 +84,7 @@ class TExpert {
     int eval_block = -1;
     int want_dir = -1;     // the way the territory search points, -1 none
     bool separated = false;
+    bool secure = false;   // it reaches most of the contested blocks first
     int heading = -1;      // the direction taken last tick
     TPoint last_head{};
   };
@@ -120,9 +123,10 @@ class TExpert {
   TPoint head_{};  // the deciding rider's head, solid for its fills
   std::array<TPoint, 4> seen_heads_{};
   std::array<TPoint, 4> seen_bullets_{};
+  std::array<TPoint, 4> head_step_{};  // each rider's last step, seen between decisions
   std::array<RiderMind, 4> minds_{};
   // Pixels a flying enemy bullet is about to cover, for this decision.
-  std::array<TPoint, 64> forbidden_{};
+  std::array<TPoint, 128> forbidden_{};
   int nforbidden_ = 0;
 };
 
