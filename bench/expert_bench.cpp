@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
-#include <chrono>
 #include <vector>
 
 #include <time.h>
@@ -42,6 +42,7 @@ class TDriver {
   TDriver(int cw, int ch, const char* map, std::array<int, 4> levels)
       : arena_(cw, ch), levels_(levels) {
     settings_.PremadeMap = map;
+    expert_.Reserve(cw, ch);  // as the match does when it starts
     NewRound();
   }
 
@@ -75,11 +76,16 @@ class TDriver {
         heading = expert_.Steer(arena_, random_, r, v, preferred_);
         took = std::chrono::duration<double>(Clock::now() - t0).count();
         cpu = ThreadCpuSeconds() - c0;
+        if (cpu > slowest_) {
+          slowest_ = cpu;
+          slowest_tick_ = tick_;
+          slowest_pixels_ = expert_.LastWork().FillPixels;
+        }
         pixels_ += expert_.LastWork().FillPixels;
         blocks_ += expert_.LastWork().CoarseBlocks;
       } else {
-        heading = ComputerSteer(arena_, random_, r, me.Head.X, me.Head.Y,
-                                levels_[std::size_t(r)], preferred_);
+        heading = ComputerSteer(arena_, random_, r, me.Head.X, me.Head.Y, levels_[std::size_t(r)],
+                                preferred_);
       }
       arena_.Write(me.Head.X, me.Head.Y, p.Color);
       const TPoint step = StepOf(p, heading);
@@ -90,6 +96,9 @@ class TDriver {
   }
 
   long long Pixels() const { return pixels_; }
+  // The slowest decision in CPU time: the tick of its round and the pixels its fills visited.
+  int SlowestTick() const { return slowest_tick_; }
+  int SlowestPixels() const { return slowest_pixels_; }
   long long Blocks() const { return blocks_; }
   int Rounds() const { return round_ + 1; }
 
@@ -116,8 +125,8 @@ class TDriver {
     for (int r = 0; r < 4; ++r) {
       riders_[std::size_t(r)] = {StartPosition(r, arena_.ClientWidth(), arena_.ClientHeight()),
                                  true};
-      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(
-          (round_ + r) % 4)];
+      preferred_[std::size_t(r)] =
+          kPlayers[std::size_t(r)].PreferredByDraw[std::size_t((round_ + r) % 4)];
     }
     tick_ = 0;
     rider_ = 0;
@@ -134,6 +143,8 @@ class TDriver {
   int tick_ = 0;
   int rider_ = 0;
   long long pixels_ = 0, blocks_ = 0;
+  double slowest_ = 0.0;
+  int slowest_tick_ = 0, slowest_pixels_ = 0;
 };
 
 // args: width, height; how many riders (from rider 1) play at Expert, the rest at Hard.
@@ -167,6 +178,8 @@ void BM_ExpertDecision(benchmark::State& state, const char* map) {
   state.counters["pixels"] = double(driver.Pixels()) / double(state.iterations());
   state.counters["blocks"] = double(driver.Blocks()) / double(state.iterations());
   state.counters["rounds"] = driver.Rounds();
+  state.counters["slowest_tick"] = driver.SlowestTick();
+  state.counters["slowest_pixels"] = driver.SlowestPixels();
 }
 
 }  // namespace

@@ -48,42 +48,44 @@ int ParityBound(int a, int b) {
 
 }  // namespace
 
-void TExpert::Prepare(const TArena& arena, int tick, int round) {
-  const int cw = arena.ClientWidth(), ch = arena.ClientHeight();
-  const bool resized = cw != cw_ || ch != ch_;
-  if (resized) {
-    cw_ = cw;
-    ch_ = ch;
-    stamp_.assign(std::size_t(cw) * std::size_t(ch), 0);
-    stamp_now_ = 0;
-    long most = tuning_.FillBudget;
-    for (int g = 0; g < tuning_.FillGrowth; ++g) most *= 4;
-    queue_.assign(std::size_t(most) + 8, 0);
-    const double area = double(cw) * double(ch);
-    block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
-    gw_ = (cw + block_ - 1) / block_;
-    gh_ = (ch + block_ - 1) / block_;
-    const std::size_t n = std::size_t(gw_) * std::size_t(gh_);
-    count_.assign(n, 0);
-    dist_opp_.assign(n, kFar);
-    dist_me_.assign(n, kFar);
-    cqueue_.assign(n, 0);
-    comp_.assign(n, -1);
-    comp_size_.assign(n, 0);
-    block_of_x_.resize(std::size_t(cw));
-    block_of_y_.resize(std::size_t(ch));
-    for (int x = 0; x < cw; ++x) block_of_x_[std::size_t(x)] = x / block_;
-    for (int y = 0; y < ch; ++y) block_of_y_[std::size_t(y)] = (y / block_) * gw_;
-  }
+void TExpert::Prepare(const TArena& arena, int round) {
+  const bool resized = arena.ClientWidth() != cw_ || arena.ClientHeight() != ch_;
+  if (resized) Reserve(arena.ClientWidth(), arena.ClientHeight());
   if (!resized && round == prepared_round_) return;
   prepared_round_ = round;
-  (void)tick;
   for (int by = 0; by < gh_; ++by)
     for (int bx = 0; bx < gw_; ++bx) RecountBlock(arena, bx, by);
   minds_.fill(RiderMind{});
   refresh_next_ = 0;
   round_start_ = true;
   labels_dirty_ = true;
+}
+
+void TExpert::Reserve(int cw, int ch) {
+  if (cw == cw_ && ch == ch_) return;
+  prepared_round_ = -1;
+  cw_ = cw;
+  ch_ = ch;
+  stamp_.assign(std::size_t(cw) * std::size_t(ch), 0);
+  stamp_now_ = 0;
+  long most = tuning_.FillBudget;
+  for (int g = 0; g < tuning_.FillGrowth; ++g) most *= 4;
+  queue_.assign(std::size_t(most) + 8, 0);
+  const double area = double(cw) * double(ch);
+  block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
+  gw_ = (cw + block_ - 1) / block_;
+  gh_ = (ch + block_ - 1) / block_;
+  const std::size_t n = std::size_t(gw_) * std::size_t(gh_);
+  count_.assign(n, 0);
+  dist_opp_.assign(n, kFar);
+  dist_me_.assign(n, kFar);
+  cqueue_.assign(n, 0);
+  comp_.assign(n, -1);
+  comp_size_.assign(n, 0);
+  block_of_x_.resize(std::size_t(cw));
+  block_of_y_.resize(std::size_t(ch));
+  for (int x = 0; x < cw; ++x) block_of_x_[std::size_t(x)] = x / block_;
+  for (int y = 0; y < ch; ++y) block_of_y_[std::size_t(y)] = (y / block_) * gw_;
 }
 
 void TExpert::RecountBlock(const TArena& arena, int bx, int by) {
@@ -346,7 +348,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
   // The one draw a Hard rider takes in this place; its value only breaks ties.
   const int draw = random.Draw();
   work_ = {};
-  Prepare(arena, view.Tick, view.Round);
+  Prepare(arena, view.Round);
   RefreshCoarse(arena, view);
 
   RiderMind& m = minds_[r];

@@ -66,6 +66,10 @@ class TExpert {
   // 1 when the rider wants to fire along heading, else 0.
   int Fire(const TArena& arena, int rider, const TExpertView& view, char heading) const;
 
+  // Sizes and touches the buffers for an arena of cw x ch, so that the first decision of a match
+  // does not pay for them.
+  void Reserve(int cw, int ch);
+
   const TExpertWork& LastWork() const { return work_; }
 
  private:
@@ -73,23 +77,23 @@ class TExpert {
     int dir = 0;
     int x = 0, y = 0;
     bool filled = false;
-    bool exact = false;  // its region was filled to the end
-    int region = -1;  // candidates with the same number lie in one region
-    long room = 0;  // how many pixels the region behind it offers, estimated when big
-    int hug = 0;    // solid pixels around it
+    bool exact = false;     // its region was filled to the end
+    int region = -1;        // candidates with the same number lie in one region
+    long room = 0;          // how many pixels the region behind it offers, estimated when big
+    int hug = 0;            // solid pixels around it
     bool corridor = false;  // at most one free pixel onwards
   };
   struct RiderMind {
     int last_eval_tick = -1000000;
     int eval_block = -1;
-    int want_dir = -1;     // the way the territory search points, -1 none
+    int want_dir = -1;  // the way the territory search points, -1 none
     bool separated = false;
-    bool secure = false;   // it reaches most of the contested blocks first
-    int heading = -1;      // the direction taken last tick
+    bool secure = false;  // it reaches most of the contested blocks first
+    int heading = -1;     // the direction taken last tick
     TPoint last_head{};
   };
 
-  void Prepare(const TArena& arena, int tick, int round);
+  void Prepare(const TArena& arena, int round);
   void RecountBlock(const TArena& arena, int bx, int by);
   void RecountAround(const TArena& arena, int x, int y);
   void RefreshCoarse(const TArena& arena, const TExpertView& view);
