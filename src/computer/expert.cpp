@@ -277,7 +277,9 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
   const TColor* shown = arena.Shown();
   const std::size_t w = std::size_t(cw_);
   auto at = [&](int x, int y) { return std::size_t(y) * w + std::size_t(x); };
-  stamp_[at(head_.X, head_.Y)] = s;
+  // A window made smaller in mid-round can leave a head outside the arena.
+  if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
+    stamp_[at(head_.X, head_.Y)] = s;
   for (int i = 0; i < nforbidden_; ++i) {
     const TPoint f = forbidden_[std::size_t(i)];
     if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_) stamp_[at(f.X, f.Y)] = s;

@@ -90,7 +90,6 @@ class TExpert {
     bool separated = false;
     bool secure = false;  // it reaches most of the contested blocks first
     int heading = -1;     // the direction taken last tick
-    TPoint last_head{};
   };
 
   void Prepare(const TArena& arena, int round);

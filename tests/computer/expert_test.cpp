@@ -158,6 +158,20 @@ TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
   }
 }
 
+// The play window made smaller in mid-round leaves heads outside the arena; the search must
+// not reach outside its buffers (the sanitizer build shows it) and still answers a heading.
+TEST(Expert, HeadsLeftOutsideByASmallerWindow) {
+  TArena a(40, 30);
+  TExpert e;
+  TExpertView v = ViewOf({250, 150});
+  v.Riding[1] = true;
+  v.Heads[1] = {280, 190};
+  EXPECT_NE(std::string("ljki").find(Steer(e, a, v)), std::string::npos);
+  v.Heads[0] = {39, 29};  // back inside, in a corner
+  v.Tick = 51;
+  EXPECT_NE(std::string("ji").find(Steer(e, a, v)), std::string::npos);
+}
+
 TEST(Expert, FiresOnlyAtAHeadLinedUpWithRoomForItsDash) {
   struct FireCase {
     const char* name;
