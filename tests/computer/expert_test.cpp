@@ -163,7 +163,8 @@ TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
 TEST(Expert, HeadsLeftOutsideByASmallerWindow) {
   TArena a(40, 30);
   TExpert e;
-  TExpertView v = ViewOf({250, 150});
+  // Just past the last pixel: the first place beyond the buffers.
+  TExpertView v = ViewOf({40, 29});
   v.Riding[1] = true;
   v.Heads[1] = {280, 190};
   EXPECT_NE(std::string("ljki").find(Steer(e, a, v)), std::string::npos);
