@@ -142,9 +142,9 @@ struct TTickTimes {
   double RssMiB = 0.0;
 };
 
-// Plays four Hard computer riders in the play window until ticks tick times are taken; a tick
-// time is only taken between two tick ends of the same round.
-TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
+// Plays four computer riders (Hard unless level says otherwise) in the play window until ticks
+// tick times are taken; a tick time is only taken between two tick ends of the same round.
+TTickTimes PlayTicks(int speed, int speed_ratio, int ticks, int level = 2) {
   TMatchSettings s;
   s.Players = 4;
   s.Rounds = 999999;
@@ -152,8 +152,8 @@ TTickTimes PlayTicks(int speed, int speed_ratio, int ticks) {
   s.SpeedRatio = speed_ratio;
   s.BulletsIndex = 0;
   s.KindText.fill("Computer");
-  s.DifficultyText.fill("Hard");
-  s.DifficultyIndex.fill(2);
+  s.DifficultyText.fill(level == 3 ? "Expert" : "Hard");
+  s.DifficultyIndex.fill(level);
 
   TTickTimes out;
   TQtMatchHost& host = SettingsForm->Host();
@@ -210,13 +210,13 @@ void BM_WindowTick(benchmark::State& state) {
 
 // The pace the game keeps: the nominal tick (ratio / speed ms) against the measured one, which
 // is the wait (nominal and its overshoot) and the tick's cost beyond it.
-void BM_WindowPace(benchmark::State& state) {
+void Pace(benchmark::State& state, int level) {
   const int speed = int(state.range(0));
   const double nominal_us = 1000.0 * 500.0 / double(speed);
   const int ticks = int(std::max(200.0, 1e6 / nominal_us));  // about a second of play
   TTickTimes all;
   for (auto _ : state) {
-    const TTickTimes t = PlayTicks(speed, 500, ticks);
+    const TTickTimes t = PlayTicks(speed, 500, ticks, level);
     state.SetIterationTime(Mean(t.Us) * double(t.Us.size()) / 1e6);
     all.Us.insert(all.Us.end(), t.Us.begin(), t.Us.end());
     all.WaitUs.insert(all.WaitUs.end(), t.WaitUs.begin(), t.WaitUs.end());
@@ -230,6 +230,15 @@ void BM_WindowPace(benchmark::State& state) {
   state.counters["beyond_wait_us"] = Mean(all.BeyondUs);
   state.counters["beyond_wait_median_us"] = Median(all.BeyondUs);
   state.counters["pace_pct"] = 100.0 * nominal_us / mean;
+}
+
+void BM_WindowPace(benchmark::State& state) {
+  Pace(state, 2);
+}
+
+// The same with four Expert riders, whose decisions come on top of the tick's work.
+void BM_WindowPaceExpert(benchmark::State& state) {
+  Pace(state, 3);
 }
 
 // The wait alone, without a window: how far past its deadline PaceWait returns.
@@ -255,6 +264,11 @@ BENCHMARK(BM_WindowTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_WindowPace)
     ->Arg(60)
     ->Arg(999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WindowPaceExpert)
+    ->Arg(60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

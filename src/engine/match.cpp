@@ -26,6 +26,10 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
     human_[std::size_t(r)] = settings.IsHuman(r);
     fire_level_[std::size_t(r)] = settings.FireLevel(r);
     steer_level_[std::size_t(r)] = settings.SteerLevel(r);
+    if (!human_[std::size_t(r)] && steer_level_[std::size_t(r)] == kExpertLevel && !expert_) {
+      expert_ = std::make_unique<TExpert>();
+      expert_->Reserve(arena.ClientWidth(), arena.ClientHeight());
+    }
   }
 }
 

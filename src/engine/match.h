@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <memory>
 
 #include "bullets/bullet.h"
+#include "computer/expert.h"
 #include "engine/arena.h"
 #include "engine/host.h"
 #include "engine/labels.h"
@@ -47,6 +49,7 @@ class TMatch {
   void Pause();
   void EndOfRoundTest();
   void ShowScores();
+  TExpertView ExpertView() const;
 
   IMatchHost& host_;
   TArena& arena_;
@@ -73,6 +76,7 @@ class TMatch {
   int winner_ = 0;
   double speed_factor_ = 0.0;
   std::array<int, 4> shown_scores_{-1, -1, -1, -1};  // what the score labels say; -1 not yet
+  std::unique_ptr<TExpert> expert_;  // only when a rider plays at Expert
 };
 
 }  // namespace vortelle

@@ -13,6 +13,24 @@ constexpr std::array<std::array<int, 3>, 4> kOthers{{{1, 2, 3}, {0, 2, 3}, {0, 1
 
 }  // namespace
 
+TExpertView TMatch::ExpertView() const {
+  TExpertView v;
+  v.Round = round_index_;
+  v.Tick = tick_;
+  v.Players = players_;
+  v.BulletsOn = bullets_on_;
+  for (std::size_t r = 0; r < 4; ++r) {
+    const TRiderState& s = riders_[r];
+    v.Heads[r] = {s.X, s.Y};
+    v.Riding[r] = TakesPart(int(r), players_) && s.Crashed == 0;
+    v.Bullets[r].OnBoard = board_.AliveLbl[r];
+    v.Bullets[r].Flying = board_.AliveLbl[r] && s.Bullet.StepCount != 0;
+    v.Bullets[r].Heading = s.Bullet.Heading;
+    v.Bullets[r].Head = {s.Bullet.X, s.Bullet.Y};
+  }
+  return v;
+}
+
 void TMatch::RiderStep(int rider) {
   const std::size_t r = std::size_t(rider);
   TRiderState& s = riders_[r];
@@ -26,6 +44,10 @@ void TMatch::RiderStep(int rider) {
     if (human_[r]) {
       heading = board_.DirectPLbl[r];
       wants_fire = board_.BulletLbl[r] == p.Fire;
+    } else if (steer_level_[r] == kExpertLevel) {
+      const TExpertView view = ExpertView();
+      heading = expert_->Steer(arena_, random_, rider, view, preferred_);
+      wants_fire = expert_->Fire(arena_, rider, view, heading) == 1;
     } else {
       heading = ComputerSteer(arena_, random_, rider, s.X, s.Y, steer_level_[r], preferred_);
       std::array<TPoint, 3> others;

@@ -114,7 +114,9 @@ TOptionForm::TOptionForm()
                               QStringLiteral("Human"), {64, box_tops[r], 89, 24});
     DifficultyLbl[r] = new TLabel(GroupBox3, QStringLiteral("Difficulty:"), 160, label_tops[r]);
     DifficultCBox[r] = MakeCombo(
-        GroupBox3, {QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard")},
+        GroupBox3,
+        {QStringLiteral("Easy"), QStringLiteral("Medium"), QStringLiteral("Hard"),
+         QStringLiteral("Expert")},
         QStringLiteral("Select"), {216, box_tops[r], 81, 24});
     SetDifficultyEnabled(int(r), false);
   }

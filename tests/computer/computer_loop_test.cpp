@@ -53,6 +53,7 @@ TEST(ComputerLoop, EachComputerRiderTakesOneDrawPerTick) {
                                        {"easy", "Computer", "Easy", 0},
                                        {"medium", "Computer", "Medium", 1},
                                        {"hard", "Computer", "Hard", 2},
+                                       {"expert", "Computer", "Expert", 3},
                                        {"select", "Computer", "Select", -1}};
   for (const Kind& k : rider1_kinds) {
     const int draws_before = std::string(k.kind) == "Human" ? 0 : 1;

@@ -282,6 +282,32 @@ class ScreensTest : public QObject {
     }
   }
 
+  // The fourth entry, Expert, chosen from the keyboard like the others, reaches the match as
+  // its text and as steering index 3; the other entries keep their places.
+  void difficultyBoxesOfferExpert() {
+    OptionForm->show();
+    for (std::size_t r = 0; r < 4; ++r) {
+      TComboBox* box = OptionForm->DifficultCBox[r];
+      QStringList items;
+      for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+      QCOMPARE(items, (QStringList{QStringLiteral("Easy"), QStringLiteral("Medium"),
+                                   QStringLiteral("Hard"), QStringLiteral("Expert")}));
+      QTest::mouseDClick(OptionForm->PlayerCBox[r]->lineEdit(), Qt::LeftButton);
+      QVERIFY(box->isEnabled());
+      Choose(box, 3);
+      QCOMPARE(box->Text(), QStringLiteral("Expert"));
+      Choose(box, 2);
+      QCOMPARE(box->Text(), QStringLiteral("Hard"));
+      if (r % 2 == 0) Choose(box, 3);
+    }
+    const TMatchSettings s = SettingsForm->ReadMatchSettings();
+    QCOMPARE(s.DifficultyText,
+             (std::array<std::string, 4>{"Expert", "Hard", "Expert", "Hard"}));
+    QCOMPARE(s.DifficultyIndex, (std::array<int, 4>{3, 2, 3, 2}));
+    QCOMPARE(s.SteerLevel(0), 3);
+    QCOMPARE(s.FireLevel(1), 2);
+  }
+
   void mapChoice() {
     OptionForm->show();
     std::optional<QString> answer = QStringLiteral("/maps/arena.bmp");

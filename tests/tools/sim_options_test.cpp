@@ -45,6 +45,15 @@ TEST(SimOptions, DifficultyForAllOrPerRider) {
   EXPECT_EQ(each.Settings.DifficultyText,
             (std::array<std::string, 4>{"Easy", "Medium", "Hard", "Select"}));
   EXPECT_EQ(each.Settings.DifficultyIndex, (std::array<int, 4>{0, 1, 2, -1}));
+  // Expert is the box's fourth entry, alone or in the list.
+  const TSimOptions expert = Parse({"--difficulty", "expert"});
+  EXPECT_EQ(expert.Settings.DifficultyText,
+            (std::array<std::string, 4>{"Expert", "Expert", "Expert", "Expert"}));
+  EXPECT_EQ(expert.Settings.DifficultyIndex, (std::array<int, 4>{3, 3, 3, 3}));
+  const TSimOptions mixed = Parse({"--difficulty", "hard,expert,easy,expert"});
+  EXPECT_EQ(mixed.Settings.DifficultyText,
+            (std::array<std::string, 4>{"Hard", "Expert", "Easy", "Expert"}));
+  EXPECT_EQ(mixed.Settings.DifficultyIndex, (std::array<int, 4>{2, 3, 0, 3}));
 }
 
 TEST(SimOptions, RidersBulletsMapsAndNumbers) {
@@ -111,6 +120,7 @@ TEST(SimOptions, BadArgumentsAreRefusedWithAReason) {
       {"--riders", "ccxc"},
       {"--riders", "CCCC"},
       {"--difficulty", "extreme"},
+      {"--difficulty", "Expert"},
       {"--difficulty", "hard,easy"},
       {"--difficulty", "hard,easy,easy,easy,easy"},
       {"--difficulty", "hard,,easy,easy"},

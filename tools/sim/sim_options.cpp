@@ -15,10 +15,11 @@ struct TDifficulty {
   const char* Text;  // the difficulty box's text
   int Index;         // its item index; -1 while "Select" shows
 };
-constexpr std::array<TDifficulty, 4> kDifficulties{{
+constexpr std::array<TDifficulty, 5> kDifficulties{{
     {"easy", "Easy", 0},
     {"medium", "Medium", 1},
     {"hard", "Hard", 2},
+    {"expert", "Expert", 3},
     {"select", "Select", -1},
 }};
 
@@ -219,7 +220,7 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
     } else if (flag == "--riders") {
       if (!ParseRiders(v, s)) return bad("four letters c or h");
     } else if (flag == "--difficulty") {
-      if (!ParseDifficulty(v, s)) return bad("easy, medium, hard or select, once or four times");
+      if (!ParseDifficulty(v, s)) return bad("easy, medium, hard, expert or select, once or four times");
     } else if (flag == "--bullets") {
       if (!ParseBullets(v, s)) return bad("off, weak, med or strong");
     } else if (flag == "--map") {

@@ -1,0 +1,136 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/arena.h"
+#include "engine/players.h"
+#include "engine/random.h"
+
+namespace vortelle {
+
+// The steering index of the fourth difficulty, after Easy (0), Medium (1) and Hard (2).
+inline constexpr int kExpertLevel = 3;
+
+// What an Expert rider knows of the match besides the arena: every rider's head, who is still
+// riding, and the bullets on the board.
+struct TExpertView {
+  int Round = 0;    // round index; a new one starts the search afresh
+  int Tick = 0;     // of the round, 1 in its first tick
+  int Players = 2;  // riders 0 to Players - 1 take part
+  std::array<TPoint, 4> Heads{};
+  std::array<bool, 4> Riding{};  // takes part and has not crashed
+  bool BulletsOn = false;
+  struct Bullet {
+    bool OnBoard = false;  // the rider's alive label
+    bool Flying = false;   // launched and not yet struck
+    char Heading = 0;      // one of its rider's letters
+    TPoint Head{};
+  };
+  std::array<Bullet, 4> Bullets{};
+};
+
+// Work limits, the only knobs of the search. Decisions depend on these and on the arena, never
+// on time, so a seed still fixes a match.
+struct TExpertTuning {
+  int FillBudget;      // pixels one local flood fill may visit
+  int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
+  int CoarseBlocks;    // about how many blocks the territory grid has, whatever the arena size
+  int BulletGuard;     // pixels ahead of a flying enemy bullet treated as taken
+  int RiderGuard;      // pixels ahead of another rider's head, on its way, treated as taken
+  int RefreshBlocks;   // blocks recounted per decision by the rolling refresh
+  int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
+  double SecureShare;  // share of the contested blocks it reaches first that ends the contest
+};
+
+inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8};
+
+// Work done by the last decision, for measurements.
+struct TExpertWork {
+  int FillPixels = 0;
+  int CoarseBlocks = 0;
+};
+
+// The Expert riders of one match: a territory search on a coarse grid of blocks picks the way to
+// go, and bounded flood fills over the pixels keep each move out of pockets and away from
+// bullets. One object serves all four riders; its buffers follow the arena's size.
+class TExpert {
+ public:
+  explicit TExpert(const TExpertTuning& tuning = kExpertTuning) : tuning_(tuning) {}
+
+  // The heading of this tick for rider (0 to 3) at view.Heads[rider]. Takes exactly one draw,
+  // as a Hard rider does, and, like Hard, leaves its heading in preferred[rider].
+  char Steer(const TArena& arena, TRandom& random, int rider, const TExpertView& view,
+             std::array<char, 4>& preferred);
+
+  // 1 when the rider wants to fire along heading, else 0.
+  int Fire(const TArena& arena, int rider, const TExpertView& view, char heading) const;
+
+  // Sizes and touches the buffers for an arena of cw x ch, so that the first decision of a match
+  // does not pay for them.
+  void Reserve(int cw, int ch);
+
+  const TExpertWork& LastWork() const { return work_; }
+
+ private:
+  struct Candidate {
+    int dir = 0;
+    int x = 0, y = 0;
+    bool filled = false;
+    bool exact = false;     // its region was filled to the end
+    int region = -1;        // candidates with the same number lie in one region
+    long room = 0;          // how many pixels the region behind it offers, estimated when big
+    int hug = 0;            // solid pixels around it
+    bool corridor = false;  // at most one free pixel onwards
+  };
+  struct RiderMind {
+    int last_eval_tick = -1000000;
+    int eval_block = -1;
+    int want_dir = -1;  // the way the territory search points, -1 none
+    bool separated = false;
+    bool secure = false;  // it reaches most of the contested blocks first
+    int heading = -1;     // the direction taken last tick
+  };
+
+  void Prepare(const TArena& arena, int round);
+  void RecountBlock(const TArena& arena, int bx, int by);
+  void RecountAround(const TArena& arena, int x, int y);
+  void RefreshCoarse(const TArena& arena, const TExpertView& view);
+  void Evaluate(int rider, const TExpertView& view, int x, int y);
+  int CoarseBfs(std::vector<std::int16_t>& dist, const int* sources, int nsources);
+  void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
+            int budget, bool stop_when_shared);
+  void Relabel();
+  bool Forbidden(int x, int y) const;
+
+  TExpertTuning tuning_;
+  TExpertWork work_;
+  int cw_ = 0, ch_ = 0;
+  // Pixel scratch: a stamp per pixel marks this fill's visits, so nothing is cleared between.
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t stamp_now_ = 0;
+  std::vector<std::uint32_t> queue_;
+  // Coarse grid: solid pixels per block of block_ x block_ pixels.
+  int block_ = 1, gw_ = 0, gh_ = 0;
+  std::vector<std::uint16_t> count_;
+  std::vector<int> block_of_x_, block_of_y_;  // block column of a pixel column, row of a row
+  // Connected areas of free blocks, relabelled when a block turns free or solid.
+  std::vector<int> comp_;
+  std::vector<int> comp_size_;
+  bool labels_dirty_ = true;
+  std::vector<std::int16_t> dist_opp_, dist_me_;
+  std::vector<int> cqueue_;
+  int refresh_next_ = 0;
+  int prepared_round_ = -1;
+  bool round_start_ = true;
+  TPoint head_{};  // the deciding rider's head, solid for its fills
+  std::array<TPoint, 4> seen_heads_{};
+  std::array<TPoint, 4> seen_bullets_{};
+  std::array<TPoint, 4> head_step_{};  // each rider's last step, seen between decisions
+  std::array<RiderMind, 4> minds_{};
+  // Pixels a flying enemy bullet is about to cover, for this decision.
+  std::array<TPoint, 128> forbidden_{};
+  int nforbidden_ = 0;
+};
+
+}  // namespace vortelle

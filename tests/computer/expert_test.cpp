@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "computer/expert.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+using namespace vortelle;
+using namespace vortelle::testing;
+
+// An arena drawn in text: '#' solid, '.' free, 'A' rider 1's head (free). Returns the head.
+TPoint Draw(TArena& a, const std::vector<std::string>& rows) {
+  TPoint head{-1, -1};
+  a.Resize(int(rows[0].size()), int(rows.size()));
+  for (int y = 0; y < int(rows.size()); ++y)
+    for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
+      const char c = rows[std::size_t(y)][std::size_t(x)];
+      a.Write(x, y, c == '#' ? clBlue : clBlack);
+      if (c == 'A') head = {x, y};
+    }
+  return head;
+}
+
+TExpertView ViewOf(TPoint head) {
+  TExpertView v;
+  v.Tick = 50;
+  v.Players = 2;
+  v.Heads = {head, TPoint{0, 0}, TPoint{0, 0}, TPoint{0, 0}};
+  v.Riding = {true, false, false, false};
+  return v;
+}
+
+char Steer(TExpert& e, const TArena& a, const TExpertView& v) {
+  TRandom random;
+  random.Seed(1234);
+  std::array<char, 4> preferred{'l', '4', 't', 's'};
+  return e.Steer(a, random, 0, v, preferred);
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> rows;
+  char want;  // rider 1's letter: l right, k down, j left, i up
+};
+
+// Around the head: a solid pixel is never entered while a free one is next to it, and a free
+// pixel that leads nowhere loses to one that leads on.
+TEST(Expert, TakesTheOnlyWayThatDoesNotEndAtOnce) {
+  const std::vector<Case> cases{
+      {"only right", {"#######", "###A...", "#######"}, 'l'},
+      {"only left", {"#######", "...A###", "#######"}, 'j'},
+      {"only down", {"#######", "###A###", "###.###", "###.###"}, 'k'},
+      {"only up", {"###.###", "###.###", "###A###", "#######"}, 'i'},
+      {"right is a dead end", {"#########", "#...A.###", "#########"}, 'j'},
+      {"up is one pixel", {"###.#####", "###A.....", "#########"}, 'l'},
+  };
+  for (const Case& c : cases) {
+    TArena a;
+    const TPoint head = Draw(a, c.rows);
+    TExpert e;
+    EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
+  }
+}
+
+// At a fork it goes where more pixels lie behind the opening, in every orientation.
+TEST(Expert, TakesTheLargerRegionAtAFork) {
+  const std::vector<std::string> base{
+      "####################",  //
+      "#.....#.......######",  //
+      "#.....#.......######",  //
+      "#.....#.......######",  //
+      "#.....A.......######",  //
+      "#.....#.......######",  //
+      "#.....#.......######",  //
+      "####################",
+  };
+  auto mirrored = [](std::vector<std::string> rows) {
+    for (std::string& r : rows) r.assign(r.rbegin(), r.rend());
+    return rows;
+  };
+  auto transposed = [](const std::vector<std::string>& rows) {
+    std::vector<std::string> t(rows[0].size(), std::string(rows.size(), '#'));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+      for (std::size_t x = 0; x < rows[y].size(); ++x) t[x][y] = rows[y][x];
+    return t;
+  };
+  // The head sits in a gap of the wall between a 5-wide room and a 7-wide one.
+  const std::vector<Case> cases{
+      {"larger on the right", base, 'l'},
+      {"larger on the left", mirrored(base), 'j'},
+      {"larger below", transposed(base), 'k'},
+      {"larger above", transposed(mirrored(base)), 'i'},
+  };
+  for (const Case& c : cases) {
+    TArena a;
+    const TPoint head = Draw(a, c.rows);
+    TExpert e;
+    EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
+  }
+}
+
+// Two dead-end corridors both longer than a first fill: the fill grows until it can tell the
+// longer one. Without growing it could not, and the two orientations would not both pass.
+TEST(Expert, FillsAgainWhenBothWaysOutgrowTheFirstFill) {
+  const std::string row = std::string(60, '.') + "A" + std::string(150, '.');
+  const std::vector<Case> cases{
+      {"longer on the right", {std::string(211, '#'), row, std::string(211, '#')}, 'l'},
+      {"longer on the left",
+       {std::string(211, '#'), std::string(row.rbegin(), row.rend()), std::string(211, '#')},
+       'j'},
+  };
+  TExpertTuning small = kExpertTuning;
+  small.FillBudget = 20;
+  small.FillGrowth = 3;  // 20, 80, 320
+  for (const Case& c : cases) {
+    TArena a;
+    const TPoint head = Draw(a, c.rows);
+    TExpert e(small);
+    EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
+    EXPECT_GT(e.LastWork().FillPixels, 2 * small.FillBudget) << c.name;
+  }
+}
+
+// A flying bullet of another rider coming down the row: the way into its path is not taken,
+// though without the bullet it is the better way.
+TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
+  const std::vector<std::string> rows{
+      "##############################",  //
+      "#......#######################",  //
+      "#......#######################",  //
+      "#......#######################",  //
+      "#####A.......................#",  //
+      "#####.#......................#",  //
+      "#####.#......................#",  //
+      "##############################",
+  };
+  for (const bool bullet : {false, true}) {
+    TArena a;
+    const TPoint head = Draw(a, rows);
+    // Behind the head (down) is its own trail.
+    a.Write(head.X, head.Y + 1, clYellow);
+    TExpertView v = ViewOf(head);
+    v.BulletsOn = true;
+    v.Riding[1] = true;
+    v.Heads[1] = {27, 5};
+    if (bullet) {
+      TExpertView::Bullet& b = v.Bullets[1];
+      b.OnBoard = b.Flying = true;
+      b.Heading = kPlayers[1].Left;
+      b.Head = {head.X + 6, head.Y};
+    }
+    TExpert e;
+    const char got = Steer(e, a, v);
+    EXPECT_EQ(got, bullet ? 'i' : 'l') << (bullet ? "bullet" : "no bullet");
+  }
+}
+
+// The play window made smaller in mid-round leaves heads outside the arena; the search must
+// not reach outside its buffers (the sanitizer build shows it) and still answers a heading.
+TEST(Expert, HeadsLeftOutsideByASmallerWindow) {
+  TArena a(40, 30);
+  TExpert e;
+  // Just past the last pixel: the first place beyond the buffers.
+  TExpertView v = ViewOf({40, 29});
+  v.Riding[1] = true;
+  v.Heads[1] = {280, 190};
+  EXPECT_NE(std::string("ljki").find(Steer(e, a, v)), std::string::npos);
+  v.Heads[0] = {39, 29};  // back inside, in a corner
+  v.Tick = 51;
+  EXPECT_NE(std::string("ji").find(Steer(e, a, v)), std::string::npos);
+}
+
+TEST(Expert, FiresOnlyAtAHeadLinedUpWithRoomForItsDash) {
+  struct FireCase {
+    const char* name;
+    TPoint other;
+    bool other_riding;
+    int wall_at;  // pixels ahead of the head, 0 for none
+    bool bullets_on;
+    int want;
+  };
+  const std::vector<FireCase> cases{
+      {"lined up, clear", {80, 20}, true, 0, true, 1},
+      {"lined up behind", {2, 20}, true, 0, true, 0},
+      {"in another row", {80, 21}, true, 0, true, 0},
+      {"wall close ahead", {80, 20}, true, 6, true, 0},
+      {"wall beyond the dash", {80, 20}, true, 20, true, 1},
+      {"the other has crashed", {80, 20}, false, 0, true, 0},
+      {"bullets off", {80, 20}, true, 0, false, 0},
+  };
+  for (const FireCase& c : cases) {
+    TArena a(100, 40);
+    const TPoint head{10, 20};
+    if (c.wall_at > 0) a.Write(head.X + c.wall_at, head.Y, clBlue);
+    TExpertView v = ViewOf(head);
+    v.BulletsOn = c.bullets_on;
+    v.Heads[1] = c.other;
+    v.Riding[1] = c.other_riding;
+    TExpert e;
+    EXPECT_EQ(e.Fire(a, 0, v, kPlayers[0].Right), c.want) << c.name;
+  }
+}
+
+// Whole matches: the same clock gives the same match, move for move, Expert against Expert and
+// against the other levels, with bullets flying.
+TEST(Expert, SameClockSameMatch) {
+  struct Setup {
+    const char* name;
+    std::array<const char*, 4> text;
+    std::array<int, 4> index;
+  };
+  const std::vector<Setup> setups{
+      {"four experts", {"Expert", "Expert", "Expert", "Expert"}, {3, 3, 3, 3}},
+      {"expert and the rest", {"Hard", "Expert", "Medium", "Easy"}, {2, 3, 1, 0}},
+  };
+  for (const Setup& s : setups) {
+    std::array<std::vector<TPoint>, 2> paths;
+    for (std::vector<TPoint>& path : paths) {
+      Rig rig(260, 180, false);
+      rig.settings.Players = 4;
+      rig.settings.Rounds = 2;
+      rig.settings.BulletsIndex = 1;
+      rig.settings.StrengthText = "Strong";
+      rig.settings.KindText.fill("Computer");
+      for (std::size_t r = 0; r < 4; ++r) {
+        rig.settings.DifficultyText[r] = s.text[r];
+        rig.settings.DifficultyIndex[r] = s.index[r];
+      }
+      rig.host.seconds = 4242;
+      rig.host.on_tick_end = [&](const TMatch& m) {
+        for (int r = 0; r < 4; ++r) path.push_back({m.Rider(r).X, m.Rider(r).Y});
+      };
+      rig.Run();
+    }
+    EXPECT_GT(paths[0].size(), 400u) << s.name;
+    EXPECT_EQ(paths[0], paths[1]) << s.name;
+  }
+}
+
+}  // namespace
