@@ -137,7 +137,7 @@ const char* Usage() {
   return "usage: vortelle-sim [--players N] [--rounds N] [--riders KINDS] "
          "[--difficulty D | D,D,D,D] [--bullets off|weak|med|strong] "
          "[--map blank|border|talvori|easteregg|logo|PATH] [--size WxH] [--speed N] "
-         "[--speed-ratio N] [--seed S] [--trace]";
+         "[--speed-ratio N] [--seed S] [--trace] [--check]";
 }
 
 TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t now_seconds) {
@@ -157,6 +157,10 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
     }
     if (flag == "--trace") {
       o.Trace = true;
+      continue;
+    }
+    if (flag == "--check") {
+      o.Check = true;
       continue;
     }
     if (flag.rfind("--", 0) != 0) return fail("unexpected argument '" + flag + "'");

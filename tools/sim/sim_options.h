@@ -17,6 +17,7 @@ struct TSimOptions {
   std::uint32_t Seed = 0;  // calendar second at which the virtual clock starts
   bool SeedGiven = false;  // false: Seed is the time the run started
   bool Trace = false;
+  bool Check = false;  // check the engine's invariants at every tick's end
 };
 
 // The settings the simulator plays when given no arguments (the seed aside).
