@@ -1,6 +1,7 @@
-// Random key streams fed to the play window's key handler during headless matches. Checks the
-// engine's invariants at every tick: live heads inside the arena (riders not in the match stay at
-// (0, 0)), scores never lowered within a match, every crash counted once.
+// Random key streams fed to the play window's key handler during headless matches on every
+// premade map. Checks the engine's invariants at every tick (engine/invariants.h): live heads
+// inside the arena, riders not in the match left alone, every crash counted once, bullets in a
+// state they can be in, scores never lowered within a match.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +9,11 @@
 
 #include "engine/arena.h"
 #include "engine/host.h"
+#include "engine/invariants.h"
 #include "engine/labels.h"
 #include "engine/match.h"
 #include "input/key_table.h"
+#include "maps/place_map.h"
 
 namespace {
 
@@ -23,12 +26,8 @@ constexpr int kKeys[] = {'J',         'K',         'L',         'I',         'N'
                          '4',         13};
 constexpr int kKeyCount = int(sizeof kKeys / sizeof kKeys[0]);
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+// ComboBox1's items, in their order: the index is the map choice.
+constexpr const char* kMaps[] = {"Blank", "Border", "Talvori", "Easteregg", "Logo"};
 
 class FuzzHost : public IMatchHost {
  public:
@@ -46,40 +45,20 @@ class FuzzHost : public IMatchHost {
   bool PlayVisible() override { return visible_; }
   int PlayWidth() override { return 400; }
   void SetSettingsVisible(bool) override {}
-  void PlaceMap(TArena&, const TMatchSettings&) override {}
+  void PlaceMap(TArena& arena, const TMatchSettings& settings) override {
+    vortelle::PlaceMap(arena, settings);
+  }
 
   void OnTickEnd(const TMatch& m) override {
-    const TArena& a = m.Arena();
-    int crashed = 0;
-    for (int r = 0; r < 4; ++r) {
-      const TRiderState& s = m.Rider(r);
-      const bool inside = s.X >= 0 && s.Y >= 0 && s.X < a.ClientWidth() && s.Y < a.ClientHeight();
-      if (s.Crashed == 0) {
-        Check(inside, "live head outside the arena");
-      } else {
-        // The unwinding's left and down moves do not look where they go: where a bullet has cut
-        // the frame, a crashed head can step just past the client area's edge and rests there.
-        const bool near =
-            s.X >= -2 && s.Y >= -2 && s.X < a.ClientWidth() + 2 && s.Y < a.ClientHeight() + 2;
-        Check(near, "crashed head wandered off");
-      }
-      if (r >= m.Settings().Players) Check(s.X == 0 && s.Y == 0 && s.Score == 0.0f, "idle rider");
-      Check(s.Score >= last_score_[r], "score lowered");
-      last_score_[r] = s.Score;
-      Check(s.Crashed == 0 || s.Crashed == 1, "crashed flag");
-      crashed += s.Crashed;
-      Check(m.Tick() == 1 || !was_crashed_[r] || s.Crashed, "rider revived within a round");
-      was_crashed_[r] = s.Crashed != 0;
+    if (const char* broken = watch_.AfterTick(m, board_)) {
+      std::fprintf(stderr, "invariant broken in round %d, tick %d: %s\n", m.RoundIndex() + 1,
+                   m.Tick(), broken);
+      std::abort();
     }
-    Check(crashed == m.CrashCount(), "crash counted other than once");
-    Check(m.CrashCount() <= m.Settings().Players, "more crashes than riders");
     if (++ticks_ > 20000) board_.QuitLbl = 'q';  // keep every run short
     if (ticks_ % 97 == 0) ++seconds_;
   }
-  void OnRoundOver(const TMatch& m) override {
-    // A lone rider's points count for one round only.
-    if (m.Settings().Players == 1) last_score_.fill(0.0f);
-  }
+  void OnRoundOver(const TMatch& m) override { watch_.AfterRound(m); }
 
  private:
   void Feed() {
@@ -101,15 +80,14 @@ class FuzzHost : public IMatchHost {
   int paused_ = 0;
   long ticks_ = 0;
   std::uint32_t seconds_ = 1;
-  std::array<float, 4> last_score_{};
-  std::array<bool, 4> was_crashed_{};
+  TInvariantWatch watch_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) return 0;
-  // The first four bytes choose the match; the rest are keys, one per message point.
+  if (size < 5) return 0;
+  // The first five bytes choose the match; the rest are keys, one per message point.
   TMatchSettings s;
   s.Players = 1 + data[0] % 4;
   s.Rounds = 1 + (data[0] >> 2) % 3;
@@ -124,11 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.DifficultyIndex[std::size_t(r)] = d == 3 ? -1 : d;
   }
   const int cw = 60 + data[3] % 64 * 3, ch = 60 + (data[3] >> 3) % 32 * 4;
+  s.MapChoice = data[4] % 5;
+  s.PremadeMap = kMaps[s.MapChoice];
 
   TArena arena(cw, ch);
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
-  FuzzHost host(data + 4, size - 4, board, s.BulletsOn());
+  FuzzHost host(data + 5, size - 5, board, s.BulletsOn());
   TMatch match(host, arena, labels, board, s);
   match.Run();
   return 0;

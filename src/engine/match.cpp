@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bullets/bullet.h"
+#include "engine/invariants.h"
 
 namespace vortelle {
 
@@ -167,6 +168,7 @@ bool TMatch::PlayTick() {
   if (bullets_on_) StepLiveBullets();
   if (players_ != 1) EndOfRoundTest();
   ShowScores();
+  AssertTickInvariants(*this, board_);
   host_.OnTickEnd(*this);
   host_.ProcessMessages();
   return host_.PlayVisible();

@@ -27,19 +27,28 @@ void PaceWait(double ms) {
   WaitUntil(PaceClock::now() + Millis(ms));
 }
 
+IPaceClock& SteadyPaceClock() {
+  struct Steady final : IPaceClock {
+    PaceClock::time_point Now() override { return PaceClock::now(); }
+    void WaitUntil(PaceClock::time_point deadline) override { vortelle::WaitUntil(deadline); }
+  };
+  static Steady clock;
+  return clock;
+}
+
 void TPacer::Wait(double ms) {
   if (!(ms > 0.0)) {
     running_ = false;
     return;
   }
   const auto period = Millis(ms);
-  const auto now = PaceClock::now();
+  const auto now = clock_->Now();
   if (!running_ || now - deadline_ > period)
     deadline_ = now + period;
   else
     deadline_ += period;
   running_ = true;
-  WaitUntil(deadline_);
+  clock_->WaitUntil(deadline_);
 }
 
 }  // namespace vortelle

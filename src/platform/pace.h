@@ -12,15 +12,30 @@ void WaitUntil(PaceClock::time_point deadline);
 // One wait of ms milliseconds from now; ms <= 0 (or not a number) waits not at all.
 void PaceWait(double ms);
 
+// What the pacer reads and waits on: the steady clock in the game, a hand-driven one in tests.
+class IPaceClock {
+ public:
+  virtual ~IPaceClock() = default;
+  virtual PaceClock::time_point Now() = 0;
+  virtual void WaitUntil(PaceClock::time_point deadline) = 0;
+};
+
+// The steady clock and WaitUntil above.
+IPaceClock& SteadyPaceClock();
+
 // The match's pace: one tick every ms milliseconds. Each deadline is one period after the last,
 // so the tick's own work and repainting do not stretch the pace. After anything that left it
 // more than a period behind (the banner, a pause, a busy machine) the cadence starts again from
 // now instead of rushing to catch up.
 class TPacer {
  public:
+  TPacer() : clock_(&SteadyPaceClock()) {}
+  explicit TPacer(IPaceClock& clock) : clock_(&clock) {}
+
   void Wait(double ms);
 
  private:
+  IPaceClock* clock_;
   PaceClock::time_point deadline_{};
   bool running_ = false;
 };

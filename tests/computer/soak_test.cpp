@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/invariants.h"
 #include "input/key_table.h"
 #include "support/scripted_host.h"
 
@@ -39,45 +40,19 @@ struct Seen {
   bool bullet_on_board = false;
 };
 
-// The state at a tick's end must make sense.
-void CheckTick(const TMatch& m, const TControlBoard& board, const Strength& s,
-               std::array<float, 4>& last_score, Seen& seen) {
+// The state at a tick's end must make sense: the engine's invariants, and what holds for
+// computer riders.
+void CheckTick(const TMatch& m, const TControlBoard& board, TInvariantWatch& watch, Seen& seen) {
   const int cw = m.Arena().ClientWidth(), ch = m.Arena().ClientHeight();
   const int tick = m.Tick();
-  int crashed = 0;
+  const char* broken = watch.AfterTick(m, board);
+  ASSERT_TRUE(broken == nullptr) << broken << ", round " << m.RoundIndex() + 1 << ", tick " << tick;
   for (int r = 0; r < 4; ++r) {
-    SCOPED_TRACE("rider " + std::to_string(r + 1) + ", round " +
-                 std::to_string(m.RoundIndex() + 1) + ", tick " + std::to_string(tick));
-    const TRiderState& rider = m.Rider(r);
-    const TBulletState& b = rider.Bullet;
-    const bool alive = board.AliveLbl[std::size_t(r)];
-    // An uncrashed head is always inside: the outside is solid. A crashed one walks its
-    // trail back and may step off it beside a stretch of trail, so at the very edge of the
-    // client area it can stand just outside.
-    const int margin = rider.Crashed ? 2 : 0;
-    ASSERT_TRUE(rider.X >= -margin && rider.X < cw + margin && rider.Y >= -margin &&
-                rider.Y < ch + margin)
-        << "at " << rider.X << "," << rider.Y;
-    ASSERT_GE(rider.Score, last_score[std::size_t(r)]);
-    last_score[std::size_t(r)] = rider.Score;
-    crashed += rider.Crashed;
     // Computer riders never write their fire field; only a strike writes "b" there.
-    ASSERT_EQ(board.BulletLbl[std::size_t(r)], 'b');
-    seen.fire_request = seen.fire_request || rider.FireRequest == 1;
-    seen.bullet_on_board = seen.bullet_on_board || alive;
-    if (!alive) {
-      // Off the board the bullet is ready to fire.
-      ASSERT_EQ(b.StepCount, 0);
-      ASSERT_EQ(b.Cooldown, 0);
-    } else {
-      ASSERT_EQ(s.bullets_index, 1) << "a bullet on the board with bullets off";
-      ASSERT_TRUE(b.Cooldown >= 0 && b.Cooldown <= 3) << "cooldown " << b.Cooldown;
-      // On the board it is either flying or cooling down after a strike.
-      ASSERT_TRUE(b.StepCount != 0 || b.Cooldown >= 1)
-          << "step count " << b.StepCount << ", cooldown " << b.Cooldown;
-    }
+    ASSERT_EQ(board.BulletLbl[std::size_t(r)], 'b') << "rider " << r + 1;
+    seen.fire_request = seen.fire_request || m.Rider(r).FireRequest == 1;
+    seen.bullet_on_board = seen.bullet_on_board || board.AliveLbl[std::size_t(r)];
   }
-  ASSERT_EQ(m.CrashCount(), crashed);
   ASSERT_LE(m.CrashCount(), 4);
   // A round that has not ended after this many ticks never will: every tick an uncrashed
   // rider paints a pixel, and only bullets take any away.
@@ -100,14 +75,14 @@ void PlayMatch(const Difficulty& d, const Strength& s, int cw, int ch, std::uint
   rig.settings.DifficultyIndex = d.index;
   rig.host.seconds = clock;
 
-  std::array<float, 4> last_score{};
+  TInvariantWatch watch;
   bool failed = false;
   rig.host.on_tick_end = [&](const TMatch& m) {
     if (failed) return;
     seen.max_ticks = std::max(seen.max_ticks, m.Tick());
     // The clock moves on now and then, as it would at play speed.
     if (m.Tick() % 47 == 0) ++rig.host.seconds;
-    CheckTick(m, rig.board, s, last_score, seen);
+    CheckTick(m, rig.board, watch, seen);
     if (::testing::Test::HasFatalFailure()) {
       failed = true;
       rig.host.Press(vk::Esc);
@@ -115,6 +90,7 @@ void PlayMatch(const Difficulty& d, const Strength& s, int cw, int ch, std::uint
   };
   rig.host.on_round_over = [&](const TMatch& m) {
     ++seen.rounds_over;
+    watch.AfterRound(m);
     EXPECT_GE(m.CrashCount(), 3);
     rig.host.seconds += 13;  // so that no two rounds start alike
   };

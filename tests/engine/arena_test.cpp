@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/arena.h"
 #include "engine/labels.h"
 #include "support/scripted_host.h"
@@ -150,8 +152,16 @@ TEST(Arena, ResizeKeepsWhatOverlapsAndLabelsStayOnTop) {
   EXPECT_EQ(a.Read(7, 10), clWhite);
 }
 
+bool Covered(TDirtyRegion& d, int x, int y) {
+  for (int i = 0; i < d.Count(); ++i) {
+    const auto& r = d[i];
+    if (r.x <= x && r.y <= y && r.x + r.w > x && r.y + r.h > y) return true;
+  }
+  return false;
+}
+
 TEST(Arena, DirtyRegionListsWhatChanged) {
-  TArena a(100, 80);
+  TArena a(100, 800);
   a.Clear();
   a.SetTrackDirty(true);
   a.Dirty().Clear();
@@ -160,17 +170,18 @@ TEST(Arena, DirtyRegionListsWhatChanged) {
   ASSERT_EQ(a.Dirty().Count(), 1);
   EXPECT_EQ(a.Dirty()[0].x, 3);
   EXPECT_EQ(a.Dirty()[0].y, 4);
-  for (int i = 0; i < TDirtyRegion::kMax + 10; ++i) a.Write(i % 100, 10 + i / 100, clLime);
-  // Past the list's size the region folds into a box that still holds every change.
-  ASSERT_LE(a.Dirty().Count(), TDirtyRegion::kMax);
-  const auto& last = a.Dirty()[a.Dirty().Count() - 1];
-  bool covered = false;
-  for (int i = 0; i < a.Dirty().Count(); ++i) {
-    const auto& r = a.Dirty()[i];
-    covered |= r.x <= 3 && r.y <= 4 && r.x + r.w > 3 && r.y + r.h > 4;
+  // Past the list's size the region folds into a box that still holds every change. Each new
+  // pixel lies below all the others, so the one that makes the list fold lies outside the box
+  // of those before it.
+  std::vector<TPoint> written{{3, 4}};
+  for (int i = 0; i < 3 * TDirtyRegion::kMax + 10; ++i) {
+    const TPoint p{50, 10 + i};
+    a.Write(p.X, p.Y, clLime);
+    written.push_back(p);
+    ASSERT_LE(a.Dirty().Count(), TDirtyRegion::kMax);
+    ASSERT_TRUE(Covered(a.Dirty(), p.X, p.Y)) << "the newest pixel, " << p.X << "," << p.Y;
   }
-  EXPECT_TRUE(covered);
-  EXPECT_GE(last.x + last.w, 1);
+  for (const TPoint& p : written) EXPECT_TRUE(Covered(a.Dirty(), p.X, p.Y)) << p.X << "," << p.Y;
   a.Clear();
   EXPECT_TRUE(a.Dirty().All());
 }

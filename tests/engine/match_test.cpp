@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/random.h"
+#include "computer/reference_orders.h"
 #include "support/scripted_host.h"
 
 namespace vortelle {
@@ -68,24 +68,38 @@ TEST(Match, RoundSetUpBannerWaitsAndPace) {
   EXPECT_EQ(rig.labels.Get(TPlayLabel::GameOverLbl).Left, rig.host.play_width / 2 - 57);
 }
 
+// The first tick draws one number in 0-139 per rider, in rider order, from the generator seeded
+// with the clock; the number picks that rider's preferred heading.
 TEST(Match, FirstTickDrawsThePreferredHeadingsFromTheClock) {
-  for (std::uint32_t seconds : {1000u, 77u, 123456u}) {
-    Rig rig;
-    rig.settings.Rounds = 1;
-    rig.host.seconds = seconds;
-    std::array<char, 4> after_first{};
-    rig.host.on_tick_end = [&](const TMatch& m) {
-      if (m.Tick() == 1) after_first = m.Preferred();
-    };
-    rig.Run();
-    TRandom random;
-    random.Seed(seconds);
-    const std::array<std::array<char, 4>, 4> table{
-        {{'l', 'k', 'i', 'j'}, {'4', '8', '5', '6'}, {'t', 'f', 'g', 'h'}, {'s', 'd', 'w', 'a'}}};
-    for (std::size_t r = 0; r < 4; ++r) {
-      const int d = random.Draw() % 140;
-      const std::size_t col = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
-      EXPECT_EQ(after_first[r], table[r][col]) << "rider " << r + 1 << " seconds " << seconds;
+  struct Row {
+    int remainder;             // the rider's draw modulo 140
+    std::array<char, 4> want;  // riders 1 to 4
+  };
+  const Row rows[] = {
+      {0, {'l', '4', 't', 's'}},   {40, {'l', '4', 't', 's'}},  {41, {'k', '8', 'f', 'd'}},
+      {70, {'k', '8', 'f', 'd'}},  {71, {'i', '5', 'g', 'w'}},  {100, {'i', '5', 'g', 'w'}},
+      {101, {'j', '6', 'h', 'a'}}, {139, {'j', '6', 'h', 'a'}},
+  };
+  for (const Row& row : rows) {
+    for (int rider = 0; rider < 4; ++rider) {
+      // A clock second at which this rider's draw leaves the row's remainder.
+      std::uint32_t seconds = 1;
+      for (;; ++seconds) {
+        testing::RefLcg g{seconds};
+        for (int r = 0; r < rider; ++r) g.Draw();
+        if (g.Draw() % 140 == row.remainder) break;
+      }
+      SCOPED_TRACE("remainder " + std::to_string(row.remainder) + ", rider " +
+                   std::to_string(rider + 1) + ", seconds " + std::to_string(seconds));
+      Rig rig;
+      rig.settings.Rounds = 1;
+      rig.host.seconds = seconds;
+      std::array<char, 4> after_first{};
+      rig.host.on_tick_end = [&](const TMatch& m) {
+        if (m.Tick() == 1) after_first = m.Preferred();
+      };
+      rig.Run();
+      EXPECT_EQ(after_first[std::size_t(rider)], row.want[std::size_t(rider)]);
     }
   }
 }

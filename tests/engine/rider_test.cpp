@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/scripted_host.h"
 
 namespace vortelle {
@@ -86,40 +89,55 @@ TEST(RiderStep, ReversingOntoItsOwnTrailCrashes) {
   EXPECT_GT(score, 0.19f);
 }
 
-// In a three-rider match a crashed rider's trail is eaten back while the round goes on.
+// A crashed rider's trail is eaten back while the round goes on; the head then rests on its
+// start pixel, and another rider may drive across it.
 TEST(RiderStep, ACrashedRiderEatsItsTrailAndLeavesOtherColours) {
-  Rig rig(200, 160);
-  rig.settings.Players = 3;
+  Rig rig(80, 300);
+  rig.settings.Players = 4;
   rig.settings.Rounds = 1;
-  // Rider 3 starts at (183, 93) heading left and reverses in tick 5: its trail is x 179..183.
+  // Rider 3 starts at (63, 163) heading left and reverses in tick 5: its trail is x 59..63.
+  // Rider 4 starts at (15, 163) heading right along the same row: it crosses (63, 163) in tick
+  // 49, long after that pixel was eaten, and crashes into the frame in tick 58. Riders 1 and 2
+  // meet rider 4's trail from above and below only after tick 120.
   rig.host.script = [](const MessagePoint& p, ScriptedHost& h) {
     if (p.kind == Point::TickEnd && p.tick == 4) h.Press(vk::Right);
   };
-  int checks = 0;
+  std::vector<int> checked;
   rig.host.on_tick_end = [&](const TMatch& m) {
-    auto row = [&](int x) { return rig.arena.Read(x, 93); };
-    if (m.Tick() == 5) {
-      EXPECT_EQ(m.Rider(2).Crashed, 1);
-      EXPECT_EQ(m.Rider(2).X, 179);
-      for (int x = 179; x <= 183; ++x) EXPECT_EQ(row(x), clFuchsia);
-      ++checks;
+    auto row = [&](int x) { return rig.arena.Read(x, 163); };
+    SCOPED_TRACE("tick " + std::to_string(m.Tick()));
+    switch (m.Tick()) {
+      case 5:
+        EXPECT_EQ(m.Rider(2).Crashed, 1);
+        EXPECT_EQ(m.Rider(2).X, 59);
+        for (int x = 59; x <= 63; ++x) EXPECT_EQ(row(x), clFuchsia);
+        break;
+      case 7:  // two eaten, from the crash point back
+        EXPECT_EQ(row(59), clBlack);
+        EXPECT_EQ(row(60), clBlack);
+        EXPECT_EQ(row(61), clFuchsia);
+        EXPECT_EQ(m.Rider(2).X, 61);
+        break;
+      case 12:  // all eaten; the head rests on the start pixel
+        for (int x = 59; x <= 63; ++x) EXPECT_EQ(row(x), clBlack);
+        EXPECT_EQ(m.Rider(2).X, 63);
+        EXPECT_FALSE(m.RoundOver());
+        break;
+      case 49:  // rider 4 has just painted the pixel under the resting head
+      case 50:  // and the crashed rider's next turns leave it there
+      case 60:
+        EXPECT_EQ(m.Rider(2).X, 63);
+        EXPECT_EQ(m.Rider(2).Y, 163);
+        EXPECT_EQ(m.Rider(3).Crashed, m.Tick() >= 58 ? 1 : 0);
+        for (int x = 15; x <= 63; ++x) EXPECT_EQ(row(x), clAqua) << x;
+        break;
+      default:
+        return;
     }
-    if (m.Tick() == 7) {  // two eaten, from the crash point back
-      EXPECT_EQ(row(179), clBlack);
-      EXPECT_EQ(row(180), clBlack);
-      EXPECT_EQ(row(181), clFuchsia);
-      EXPECT_EQ(m.Rider(2).X, 181);
-      ++checks;
-    }
-    if (m.Tick() == 12) {  // all eaten; the head rests on the start pixel
-      for (int x = 179; x <= 183; ++x) EXPECT_EQ(row(x), clBlack);
-      EXPECT_EQ(m.Rider(2).X, 183);
-      EXPECT_FALSE(m.RoundOver());
-      ++checks;
-    }
+    checked.push_back(m.Tick());
   };
   rig.Run();
-  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(checked, (std::vector<int>{5, 7, 12, 49, 50, 60}));
 }
 
 }  // namespace

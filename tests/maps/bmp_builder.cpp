@@ -50,14 +50,16 @@ QByteArray MakeBmp(const TBmpLayout& s) {
     info.append(char((c >> 16) & 0xFF));
     if (s.InfoSize != 12) info.append('\0');
   }
+  // Filler that no row holds, so a reader that starts the rows too early shows it.
+  const QByteArray gap(s.Gap, char(0xA5));
   QByteArray data = s.Data;
   for (const QByteArray& row : s.Rows) data.append(row);
 
   QByteArray file("BM");
-  Put32(file, std::uint32_t(14 + info.size() + data.size()));
+  Put32(file, std::uint32_t(14 + info.size() + gap.size() + data.size()));
   Put32(file, 0);
-  Put32(file, std::uint32_t(14 + info.size()));
-  return file + info + data;
+  Put32(file, std::uint32_t(14 + info.size() + gap.size()));
+  return file + info + gap + data;
 }
 
 QString WriteFile(const QString& path, const QByteArray& bytes) {

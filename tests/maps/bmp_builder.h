@@ -20,6 +20,7 @@ struct TBmpLayout {
   // Row bytes are made by RowBytes(row) when set, else zeros.
   std::vector<QByteArray> Rows;  // bottom-up order as stored, already padded
   QByteArray Data;               // raw data instead of Rows (run-length encoded files)
+  int Gap = 0;  // bytes of filler between the colour table and the rows; the offset skips them
 };
 
 QByteArray MakeBmp(const TBmpLayout& layout);

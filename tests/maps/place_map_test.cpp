@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -58,11 +59,13 @@ std::string LoadError(const QString& file) {
   return "loaded";
 }
 
-// A 24-bit picture of w x h in one colour, as a bitmap file's bytes.
-QByteArray Plain24(int w, int h, QRgb colour) {
+// A 24-bit picture of w x h in one colour, as a bitmap file's bytes; gap bytes of filler lie
+// between the headers and the rows.
+QByteArray Plain24(int w, int h, QRgb colour, int gap = 0) {
   TBmpLayout s;
   s.Width = w;
   s.Height = h;
+  s.Gap = gap;
   for (int y = 0; y < h; ++y) {
     QByteArray row;
     for (int x = 0; x < w; ++x) {
@@ -236,6 +239,12 @@ TEST(LoadMapFile, ReadsEveryDepthOfAWindowsBitmap) {
     cases.push_back({"8-bit", s});
   }
   {
+    TBmpLayout s;  // the header's offset puts the rows 40 bytes after the colour table
+    s.Width = 2, s.Height = 2, s.BitCount = 8, s.Table = table, s.Gap = 40;
+    s.Rows = rows(QByteArray::fromHex("03000000"), QByteArray::fromHex("01020000"));
+    cases.push_back({"8-bit, rows after a gap", s});
+  }
+  {
     TBmpLayout s;  // 5-5-5: blue 0x001F, aqua 0x03FF, yellow 0x7FE0
     s.Width = 2, s.Height = 2, s.BitCount = 16;
     s.Rows = rows(QByteArray::fromHex("e07f0000"), QByteArray::fromHex("1f00ff03"));
@@ -308,6 +317,9 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   QTemporaryDir dir;
   const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
   const QByteArray good = Plain24(16, 16, qRgb(255, 255, 255));
+  // Rows that start 64 bytes after the headers: the bytes after the headers would hold the
+  // rows, but the bytes after the offset do not.
+  const QByteArray gapped = Plain24(16, 16, qRgb(255, 255, 255), 64);
   TBmpLayout header;  // a header that claims 100000 x 100000 in a file of a few bytes
   header.Width = 100000, header.Height = 100000;
   TBmpLayout zero_width;
@@ -330,6 +342,10 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   WriteFile(path("empty.bmp"), {});
   WriteFile(path("short.bmp"), good.left(good.size() - 10));  // the last row cut short
   WriteFile(path("headeronly.bmp"), good.left(30));
+  WriteFile(path("gapshort.bmp"), gapped.left(gapped.size() - 10));
+  // All rows missing, with as many bytes of filler as they would need before the end.
+  const QByteArray filler = Plain24(16, 16, qRgb(255, 255, 255), 16 * 48);
+  WriteFile(path("gapnorows.bmp"), filler.left(filler.size() - 16 * 48));
   WriteFile(path("png.bmp"), [] {
     QByteArray bytes;
     QImage img(4, 4, QImage::Format_RGB32);
@@ -362,6 +378,8 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
       {path("empty.bmp"), invalid},
       {path("short.bmp"), invalid},
       {path("headeronly.bmp"), invalid},
+      {path("gapshort.bmp"), invalid},
+      {path("gapnorows.bmp"), invalid},
       {path("png.bmp"), invalid},
       {path("absurd.bmp"), invalid},
       {path("zero.bmp"), invalid},
@@ -377,6 +395,11 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   // The same file whole loads, under any case of its extension.
   WriteFile(path("whole.BmP"), good);
   EXPECT_EQ(LoadError(path("whole.BmP")), "loaded");
+  // And so does the one with the gap, its rows read from the offset.
+  WriteFile(path("gap.bmp"), gapped);
+  const TPicture whole = LoadMapFile(path("gap.bmp").toStdString());
+  ASSERT_EQ(whole.Width, 16);
+  EXPECT_EQ(std::count(whole.Pixels.begin(), whole.Pixels.end(), clWhite), 16 * 16);
 }
 
 TEST(PlaceMap, ABadCustomFileLeavesTheArenaUsable) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRect>
+#include <algorithm>
 #include <vector>
 
 #include "bmp_builder.h"
@@ -178,8 +179,23 @@ TEST(TitlePicture, IsGrey) {
   EXPECT_EQ(coloured, 0);
 }
 
-TEST(StoredPicture, IsTheSameImageEveryTime) {
-  EXPECT_EQ(&StoredPicture(TStoredPicture::Logo), &StoredPicture(TStoredPicture::Logo));
+// Loaded once: a second call neither decodes the file again nor copies or changes the pixels,
+// and no two pictures share an image.
+TEST(StoredPicture, IsLoadedOnceAndNeverChanged) {
+  const TStoredPicture all[] = {TStoredPicture::Title, TStoredPicture::Logo, TStoredPicture::Border,
+                                TStoredPicture::EasterEgg, TStoredPicture::Talvori};
+  std::vector<qint64> keys;
+  for (TStoredPicture which : all) {
+    SCOPED_TRACE(int(which));
+    const QImage& first = StoredPicture(which);
+    const qint64 key = first.cacheKey();
+    const uchar* bits = first.constBits();
+    const QImage& again = StoredPicture(which);
+    EXPECT_EQ(again.cacheKey(), key);
+    EXPECT_EQ(again.constBits(), bits);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0);
+    keys.push_back(key);
+  }
 }
 
 // Every depth Qt reads ends up as the same packed colours.

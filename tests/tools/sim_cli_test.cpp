@@ -168,7 +168,8 @@ TEST(SimProgram, HelpAndVersionAnswerOnStdoutWithStatus0) {
   for (const std::string& line : help.out) text += line + "\n";
   for (const char* option :
        {"--players", "--rounds", "--riders", "--difficulty", "--bullets", "--map", "--size",
-        "--speed", "--speed-ratio", "--seed", "--trace", "--help", "--version"})
+        "--speed", "--speed-ratio", "--seed", "--trace", "--check", "--record", "--replay",
+        "--help", "--version"})
     EXPECT_NE(text.find(std::string(" ") + option + " "), std::string::npos) << option;
 }
 

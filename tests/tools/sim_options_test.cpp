@@ -32,6 +32,7 @@ TEST(SimOptions, DefaultsPlayFourHardComputersOnTheBlankMap) {
   EXPECT_EQ(o.Seed, 777u);
   EXPECT_FALSE(o.SeedGiven);
   EXPECT_FALSE(o.Trace);
+  EXPECT_FALSE(o.Check);
 }
 
 TEST(SimOptions, DifficultyForAllOrPerRider) {
@@ -57,10 +58,10 @@ TEST(SimOptions, DifficultyForAllOrPerRider) {
 }
 
 TEST(SimOptions, RidersBulletsMapsAndNumbers) {
-  const TSimOptions o =
-      Parse({"--riders", "chhc", "--bullets", "med", "--map", "easteregg", "--size", "640x480",
-             "--speed", "999", "--speed-ratio", "-5", "--seed", "4294967295", "--players", "1",
-             "--rounds", "999999", "--trace"});
+  const TSimOptions o = Parse(
+      {"--riders",  "chhc",    "--bullets", "med",           "--map",   "easteregg", "--size",
+       "640x480",   "--speed", "999",       "--speed-ratio", "-5",      "--seed",    "4294967295",
+       "--players", "1",       "--rounds",  "999999",        "--trace", "--check"});
   const TMatchSettings& s = o.Settings;
   EXPECT_EQ(s.KindText, (std::array<std::string, 4>{"Computer", "Human", "Human", "Computer"}));
   EXPECT_TRUE(s.IsHuman(1));
@@ -78,6 +79,7 @@ TEST(SimOptions, RidersBulletsMapsAndNumbers) {
   EXPECT_EQ(s.Players, 1);
   EXPECT_EQ(s.Rounds, 999999);
   EXPECT_TRUE(o.Trace);
+  EXPECT_TRUE(o.Check);
 
   const std::vector<std::pair<std::string, std::string>> strengths{
       {"weak", "Weak"}, {"med", "Med"}, {"strong", "Strong"}};

@@ -1,6 +1,7 @@
 #include "sim/sim_host.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "maps/place_map.h"
 
@@ -25,7 +26,15 @@ void TSimHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
   vortelle::PlaceMap(arena, settings);
 }
 
+void TSimHost::OnTickEnd(const TMatch& match) {
+  if (checked_board_ == nullptr) return;
+  if (const char* broken = watch_.AfterTick(match, *checked_board_))
+    throw std::runtime_error("invariant broken in round " + std::to_string(match.RoundIndex() + 1) +
+                             ", tick " + std::to_string(match.Tick()) + ": " + broken);
+}
+
 void TSimHost::OnRoundOver(const TMatch& match) {
+  if (checked_board_ != nullptr) watch_.AfterRound(match);
   ++totals_.Rounds;
   totals_.Ticks += match.Tick();
   const int w = match.Winner();

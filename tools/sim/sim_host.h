@@ -6,6 +6,7 @@
 
 #include "engine/arena.h"
 #include "engine/host.h"
+#include "engine/invariants.h"
 #include "engine/match.h"
 #include "record/arena_hash.h"
 
@@ -43,7 +44,12 @@ class TSimHost : public IMatchHost {
   int PlayWidth() override { return play_width_; }  // no window frame around a headless arena
   void SetSettingsVisible(bool) override {}
   void PlaceMap(TArena& arena, const TMatchSettings& settings) override;
+  void OnTickEnd(const TMatch& match) override;
   void OnRoundOver(const TMatch& match) override;
+
+  // From now on every tick's end is checked against the engine's invariants; the first one
+  // broken throws std::runtime_error saying which, in which round and tick.
+  void CheckInvariants(const TControlBoard& board) { checked_board_ = &board; }
 
   double ClockMs() const { return t_ms_; }
   const TSimTotals& Totals() const { return totals_; }
@@ -53,6 +59,8 @@ class TSimHost : public IMatchHost {
   int play_width_;
   std::FILE* trace_;  // null: no trace
   TSimTotals totals_;
+  const TControlBoard* checked_board_ = nullptr;  // null: no checks
+  TInvariantWatch watch_;
 };
 
 }  // namespace vortelle::sim

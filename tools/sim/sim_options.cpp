@@ -138,7 +138,7 @@ const char* Usage() {
   return "usage: vortelle-sim [--help] [--version] [--players N] [--rounds N] [--riders KINDS] "
          "[--difficulty D | D,D,D,D] [--bullets off|weak|med|strong] "
          "[--map blank|border|talvori|easteregg|logo|PATH] [--size WxH] [--speed N] "
-         "[--speed-ratio N] [--seed S] [--trace] [--record FILE]; "
+         "[--speed-ratio N] [--seed S] [--trace] [--check] [--record FILE]; "
          "vortelle-sim --replay FILE [--trace]";
 }
 
@@ -151,8 +151,8 @@ const char* HelpText() {
          "  --rounds N            rounds to play, 1 to 999999 (default 10)\n"
          "  --riders KINDS        four letters, c (computer) or h (human without keys),\n"
          "                        one a rider (default cccc)\n"
-         "  --difficulty D        easy, medium, hard or select, for every computer rider,\n"
-         "                        or four of them separated by commas (default hard)\n"
+         "  --difficulty D        easy, medium, hard, expert or select, for every computer\n"
+         "                        rider, or four of them separated by commas (default hard)\n"
          "  --bullets B           off, weak, med or strong (default off)\n"
          "  --map M               blank, border, talvori, easteregg, logo, or a bitmap file\n"
          "                        (default blank)\n"
@@ -163,6 +163,11 @@ const char* HelpText() {
          "  --seed S              the calendar second the virtual clock starts at,\n"
          "                        0 to 4294967295 (default: now, printed on stderr)\n"
          "  --trace               one line a round: ticks, winner, scores, arena hash\n"
+         "  --check               check the engine's invariants at every tick's end; a broken\n"
+         "                        one ends the run with status 1\n"
+         "  --record FILE         write the match's replay to FILE\n"
+         "  --replay FILE         play a replay instead of a new match (with --trace only);\n"
+         "                        status 1 when it diverges from its recording\n"
          "  -h, --help            print this help and exit\n"
          "  --version             print the version and exit\n"
          "\n"
@@ -192,6 +197,10 @@ TParseResult ParseSimArgs(const std::vector<std::string>& args, std::uint32_t no
     }
     if (flag == "--trace") {
       o.Trace = true;
+      continue;
+    }
+    if (flag == "--check") {
+      o.Check = true;
       continue;
     }
     if (flag.rfind("--", 0) != 0) return fail("unexpected argument '" + flag + "'");

@@ -19,6 +19,7 @@ struct TSimOptions {
   bool Trace = false;
   std::string RecordFile;  // --record: write the match's replay here
   std::string ReplayFile;  // --replay: play this replay instead of a new match
+  bool Check = false;  // check the engine's invariants at every tick's end
 };
 
 // The settings the simulator plays when given no arguments (the seed aside).

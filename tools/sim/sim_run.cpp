@@ -15,6 +15,7 @@ TSimTotals RunSim(const TSimOptions& options, std::FILE* trace) {
   TPlayLabels labels(arena, nullptr);  // labels keep their state but put nothing on the arena
   TControlBoard board;
   TSimHost host(options.Seed, options.Width, options.Trace ? trace : nullptr);
+  if (options.Check) host.CheckInvariants(board);
   if (options.RecordFile.empty()) {
     TMatch match(host, arena, labels, board, options.Settings);
     match.Run();
