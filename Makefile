@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the build, the tests and the game need.
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-liberation
+            libbenchmark-dev fonts-liberation libenet-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
