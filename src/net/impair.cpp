@@ -33,10 +33,12 @@ std::optional<TImpairment> ParseImpairment(std::string_view text, std::string& e
     error = "no rates given";
     return std::nullopt;
   }
-  while (!text.empty()) {
+  bool more = true;
+  while (more) {
     const std::size_t comma = text.find(',');
     const std::string_view item = text.substr(0, comma);
-    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    more = comma != std::string_view::npos;
+    text = more ? text.substr(comma + 1) : std::string_view{};
     const std::size_t eq = item.find('=');
     const std::string_view key = item.substr(0, eq);
     const std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);

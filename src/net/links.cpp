@@ -245,6 +245,7 @@ bool THostLink::Gather(int timeout_ms, const std::function<void(const std::strin
     if (m.Active && m.Accepted && !m.Watch) rtt = std::max(rtt, m.RttMs);
   const double tick_ms = std::max(1.0, welcome_.Settings.SpeedFactor());
   delay_ = std::uint32_t(std::clamp(1.0 + std::ceil(double(rtt) / tick_ms), 1.0, double(kMaxDelay)));
+  if (fixed_delay_ != 0) delay_ = std::min(fixed_delay_, kMaxDelay);
   started_ = true;
   for (TMachine& m : machines_)
     if (m.Active && m.Accepted) Welcome(m);

@@ -41,6 +41,8 @@ class THostLink : public ILockstepLink {
   // machine taken or refused. timeout_ms < 0: waits as long as it takes.
   bool Gather(int timeout_ms, const std::function<void(const std::string&)>& log);
   std::uint32_t Delay() const { return delay_; }
+  // Fixes the input delay instead of measuring it (0: measure); before Gather.
+  void FixDelay(std::uint32_t delay) { fixed_delay_ = delay; }
   // After the match: waits up to ms for the others' last hashes and goodbyes.
   void Linger(int ms);
   const TNetCounters& Counters() const { return counters_; }
@@ -103,6 +105,7 @@ class THostLink : public ILockstepLink {
   std::uint8_t granted_ = 0;
   bool started_ = false;
   std::uint32_t delay_ = 2;
+  std::uint32_t fixed_delay_ = 0;
   std::string ended_;
   TNetCounters counters_;
   std::vector<TMachine> machines_;

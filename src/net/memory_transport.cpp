@@ -100,8 +100,12 @@ bool TMemoryNet::TEndpoint::Poll(TNetEvent& event, int timeout_ms) {
   const std::int64_t until = net_.Now() + std::max(timeout_ms, 0);
   while (true) {
     TBox& self = *net_.boxes_[std::size_t(id_)];
-    if (self.Dead) return false;
     const std::int64_t now = net_.Now();
+    if (self.Dead) {
+      // A dead machine hears nothing, however long it listens.
+      if (now < until) net_.cv_.wait_for(lock, std::chrono::milliseconds(until - now));
+      return false;
+    }
     auto best = self.Inbox.end();
     for (auto it = self.Inbox.begin(); it != self.Inbox.end(); ++it)
       if (best == self.Inbox.end() || it->Due < best->Due ||

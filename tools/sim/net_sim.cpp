@@ -65,10 +65,13 @@ class TJoinerHost : public TSimHost {
   void ProcessMessages() override {
     if (!autopilot_ || riders_ == 0) return;
     if (random_.Below(16) == 0) {
+      // A quarter turn either way: turning back is running into one's own trail.
       const int r = PickRider();
       const TPlayerConst& p = kPlayers[std::size_t(r)];
-      const char keys[4] = {p.Left, p.Right, p.Up, p.Down};
-      board_.DirectPLbl[std::size_t(r)] = keys[random_.Below(4)];
+      const char now = board_.DirectPLbl[std::size_t(r)];
+      const bool across = now == p.Left || now == p.Right;
+      const char left_or_up = across ? p.Up : p.Left, right_or_down = across ? p.Down : p.Right;
+      board_.DirectPLbl[std::size_t(r)] = random_.Below(2) == 0 ? left_or_up : right_or_down;
     }
     if (bullets_ && random_.Below(40) == 0) {
       const int r = PickRider();
@@ -135,6 +138,9 @@ int RunHost(const TNetSimOptions& o) {
   }
 
   THostLink link(*transport, o.Remote, welcome);
+  // Tests pin the input delay, so that the same match can be played twice.
+  if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
+    link.FixDelay(std::uint32_t(std::strtoul(d, nullptr, 10)));
   std::fprintf(stderr, "vortelle-sim: hosting on port %u, waiting for riders %s\n",
                unsigned(transport->Port()), RiderList(o.Remote).c_str());
   link.Gather(-1, [](const std::string& line) { std::fprintf(stderr, "vortelle-sim: %s\n", line.c_str()); });
