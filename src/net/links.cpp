@@ -46,6 +46,7 @@ void THostLink::Refuse(TMachine& m, const std::string& reason) {
   transport_.Send(m.Peer, Encode(TRefuse{reason}));
   transport_.Disconnect(m.Peer);
   m.Active = false;
+  m.Refused = reason;
 }
 
 void THostLink::Welcome(TMachine& m) {
@@ -102,7 +103,9 @@ void THostLink::OnHello(TMachine& m, const THello& hello) {
 }
 
 void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
-  if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage) {
+  // An honest machine is never further ahead than the input delay allows.
+  if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage ||
+      in.Through > next_point_ + 2 * kMaxDelay) {
     ++counters_.OutOfPlace;
     return;
   }
@@ -157,11 +160,15 @@ void THostLink::Handle(TNetEvent& ev) {
   if (ev.Kind == TNetEventKind::Connected) {
     int count = 0;
     for (const TMachine& m : machines_) count += m.Active;
-    TMachine m;
-    m.Peer = ev.Peer;
-    m.LastHeard = transport_.NowMs();
-    machines_.push_back(m);
-    if (count >= 4 + kMaxSpectators) Refuse(machines_.back(), "Cannot join: the game is full");
+    TMachine fresh;
+    fresh.Peer = ev.Peer;
+    fresh.LastHeard = transport_.NowMs();
+    // A slot of a machine that came and went without taking part is used again, so machines
+    // that keep coming cost nothing; those that took part keep theirs (inputs name them).
+    auto slot = std::find_if(machines_.begin(), machines_.end(),
+                             [](const TMachine& m) { return !m.Active && !m.Welcomed && !m.Accepted; });
+    TMachine& m = slot != machines_.end() ? (*slot = fresh) : machines_.emplace_back(fresh);
+    if (count >= 4 + kMaxSpectators) Refuse(m, "Cannot join: the game is full");
     return;
   }
   TMachine* m = Find(ev.Peer);
@@ -229,8 +236,8 @@ bool THostLink::Gather(int timeout_ms, const std::function<void(const std::strin
       if (!log) continue;
       if (m.Accepted)
         log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
-      else
-        log("refused a machine");
+      else if (!m.Refused.empty())
+        log("refused a machine: " + m.Refused);
     }
     bool measured = true;
     for (const TMachine& m : machines_)

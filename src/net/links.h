@@ -74,6 +74,7 @@ class THostLink : public ILockstepLink {
     std::int64_t LastHeard = 0;
     std::int64_t PingSent = -1;
     int RttMs = -1;
+    std::string Refused;  // why it was turned away
   };
   struct TPending {
     std::uint32_t Point;

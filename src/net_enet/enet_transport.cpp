@@ -84,6 +84,11 @@ struct TEnetTransport::TImpl {
 
   // Sends the markers of held datagrams that are due.
   void Pump() {
+    if (Self.port == 0) {
+      // A joiner's socket gets its port when it first sends.
+      enet_socket_get_address(Host->socket, &Self);
+      enet_address_set_host_ip(&Self, "127.0.0.1");
+    }
     const std::int64_t now = SteadyMs();
     for (THeld& h : Held) {
       if (h.Sent || h.Due > now) continue;
