@@ -210,6 +210,8 @@ struct NetCase {
   TImpairment impairment;  // on every machine's receiving side
 };
 
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
+
 class LockstepMatch : public ::testing::TestWithParam<NetCase> {};
 
 TEST_P(LockstepMatch, EveryMachinePlaysTheHostsMatchAndTheReplayPlaysItToo) {
@@ -417,6 +419,38 @@ TEST(LockstepFaults, AHashThatDiffersStopsTheMatchOnEveryMachine) {
   jt.join();
   EXPECT_EQ(host.ended.rfind("Out of step with the host in round 1, tick ", 0), 0u) << host.ended;
   EXPECT_EQ(joiner.ended, host.ended);
+}
+
+}  // namespace
+}  // namespace vortelle::net
+
+namespace vortelle::net {
+namespace {
+
+TEST(LockstepSpectators, ASpectatorWhoComesLateGetsTheMatchSoFarAndSeesTheSameRounds) {
+  TMemoryNet net;
+  auto& host_end = net.Add();
+  auto& player = net.Add();
+  auto& late = net.Add();
+  net.Connect(host_end, player);
+  Result host, played, watched;
+  std::thread spectator;
+  std::thread h([&] {
+    host = RunHost(host_end, Settings(3, "hcc", 2), 0x1, 2, [&](int point) {
+      if (point != 60) return;
+      net.Connect(host_end, late);
+      spectator = std::thread([&] { watched = RunJoiner(late, host_end.Id(), Hello(0, true), 0); });
+    });
+  });
+  std::thread p([&] { played = RunJoiner(player, host_end.Id(), Hello(0x1), 3); });
+  h.join();
+  p.join();
+  ASSERT_TRUE(spectator.joinable());
+  spectator.join();
+  ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+  EXPECT_EQ(played.lines, host.lines);
+  EXPECT_EQ(watched.ended, "");
+  EXPECT_EQ(watched.lines, host.lines);
 }
 
 }  // namespace

@@ -171,6 +171,8 @@ struct MatchCase {
   bool impaired;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class NetMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(NetMatch, EveryMachinePrintsTheHostsRoundsAndTheReplayPlaysThem) {
