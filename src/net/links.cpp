@@ -118,6 +118,7 @@ void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
     pending_.push_back(TPending{c.Point, c.Change, index});
   }
   m.Coverage = in.Through;
+  m.Playing = true;
 }
 
 void THostLink::OnHash(const THash& h) {
@@ -222,7 +223,8 @@ void THostLink::Beat() {
 void THostLink::CheckSilence() {
   const std::int64_t now = transport_.NowMs();
   for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed && !m.Watch && now - m.LastHeard > kSilenceMs) Depart(m);
+    if (m.Active && m.Welcomed && !m.Watch && now - m.LastHeard > (m.Playing ? kSilenceMs : kFirstWordMs))
+      Depart(m);
 }
 
 bool THostLink::Gather(int timeout_ms, const std::function<void(const std::string&)>& log) {
@@ -442,6 +444,13 @@ const TBundle* TJoinLink::Wait(std::uint32_t point) {
     if (point >= first_ && point - first_ < bundles_.size()) return &bundles_[point - first_];
     if (!ended_.empty()) return nullptr;
     if (got_last_) return nullptr;  // the host's match ended before this point
+    // What already came is read before the host is judged silent: this machine may have been
+    // busy, not the host quiet.
+    if (transport_.Poll(ev, 5)) {
+      Handle(ev);
+      for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+      continue;
+    }
     const std::int64_t now = transport_.NowMs();
     if (now - last_heard_ > kSilenceMs) {
       ended_ = "The host left the match";
@@ -451,10 +460,6 @@ const TBundle* TJoinLink::Wait(std::uint32_t point) {
     if (now - last_beat_ >= kBeatMs) {
       last_beat_ = now;
       Send(TBeat{});
-    }
-    if (transport_.Poll(ev, 5)) {
-      Handle(ev);
-      for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
     }
   }
 }

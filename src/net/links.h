@@ -15,6 +15,8 @@ namespace vortelle::net {
 
 // How long a machine may say nothing before it counts as gone.
 inline constexpr int kSilenceMs = 2000;
+// A machine that was just welcomed sets its match up first: its first word may take longer.
+inline constexpr int kFirstWordMs = 10000;
 
 // Datagrams dropped, by why.
 struct TNetCounters {
@@ -71,6 +73,7 @@ class THostLink : public ILockstepLink {
     bool Watch = false;
     std::uint8_t Riders = 0;
     std::uint32_t Coverage = 0;  // its inputs are in for every point up to here
+    bool Playing = false;        // has sent inputs
     std::int64_t LastHeard = 0;
     std::int64_t PingSent = -1;
     int RttMs = -1;
