@@ -52,6 +52,28 @@ struct TEnetTransport::TImpl {
   std::vector<THeld> Held;
   std::uint32_t NextHeld = 1;
   ENetAddress Self{};
+  std::string Announcement;
+  std::int64_t AnswerWindow = 0;
+  int AnswersInWindow = 0;
+
+  // A game search: answered at most 20 times a second, so the port cannot be made to shout.
+  bool AnswerSearch(ENetHost* host) {
+    if (host->receivedDataLength != sizeof kLanQuery ||
+        std::memcmp(host->receivedData, kLanQuery, sizeof kLanQuery) != 0)
+      return false;
+    if (Announcement.empty()) return true;
+    const std::int64_t now = SteadyMs();
+    if (now - AnswerWindow >= 1000) {
+      AnswerWindow = now;
+      AnswersInWindow = 0;
+    }
+    if (++AnswersInWindow > 20) return true;
+    std::string reply(kLanAnswer, sizeof kLanAnswer);
+    reply += Announcement;
+    ENetBuffer buf{reply.data(), reply.size()};
+    enet_socket_send(host->socket, &host->receivedAddress, &buf, 1);
+    return true;
+  }
 
   ~TImpl() {
     if (Host == nullptr) return;
@@ -110,6 +132,8 @@ struct TEnetTransport::TImpl {
   }
 
   int Intercept(ENetHost* host) {
+    if (AnswerSearch(host)) return 1;
+    if (!Impaired) return 0;
     const std::size_t n = host->receivedDataLength;
     if (n == kMarkerBytes && host->receivedAddress.host == Self.host &&
         host->receivedAddress.port == Self.port && std::memcmp(host->receivedData, kMarker, sizeof kMarker) == 0) {
@@ -142,14 +166,15 @@ struct TEnetTransport::TImpl {
 namespace {
 
 std::mutex g_mu;
-std::map<ENetHost*, TEnetTransport::TImpl*> g_impaired;
+// The transports whose received datagrams are looked at before ENet reads them.
+std::map<ENetHost*, TEnetTransport::TImpl*> g_hooked;
 
 int ENET_CALLBACK InterceptThunk(ENetHost* host, ENetEvent*) {
   TEnetTransport::TImpl* impl = nullptr;
   {
     std::lock_guard lock(g_mu);
-    auto it = g_impaired.find(host);
-    if (it != g_impaired.end()) impl = it->second;
+    auto it = g_hooked.find(host);
+    if (it != g_hooked.end()) impl = it->second;
   }
   return impl != nullptr ? impl->Intercept(host) : 0;
 }
@@ -166,7 +191,7 @@ TEnetTransport::TEnetTransport(std::unique_ptr<TImpl> impl) : impl_(std::move(im
 TEnetTransport::~TEnetTransport() {
   if (impl_ && impl_->Host != nullptr) {
     std::lock_guard lock(g_mu);
-    g_impaired.erase(impl_->Host);
+    g_hooked.erase(impl_->Host);
   }
 }
 
@@ -242,9 +267,16 @@ void TEnetTransport::Impair(const TImpairment& impairment, std::uint64_t seed) {
   enet_address_set_host_ip(&impl_->Self, "127.0.0.1");
   std::lock_guard lock(g_mu);
   if (impl_->Impaired) {
-    g_impaired[impl_->Host] = impl_.get();
+    g_hooked[impl_->Host] = impl_.get();
     impl_->Host->intercept = InterceptThunk;
   }
+}
+
+void TEnetTransport::Announce(const std::string& text) {
+  impl_->Announcement = text.substr(0, kMaxAnnouncement);
+  std::lock_guard lock(g_mu);
+  g_hooked[impl_->Host] = impl_.get();
+  impl_->Host->intercept = InterceptThunk;
 }
 
 std::uint16_t TEnetTransport::Port() const {

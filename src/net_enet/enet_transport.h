@@ -8,6 +8,11 @@
 
 namespace vortelle::net {
 
+// The search for games on the local network and its answer, on the game's own port.
+inline constexpr char kLanQuery[8] = {'V', 'T', 'L', 'A', 'N', 'Q', '1', '\0'};
+inline constexpr char kLanAnswer[8] = {'V', 'T', 'L', 'A', 'N', 'A', '1', '\0'};
+inline constexpr std::size_t kMaxAnnouncement = 512;
+
 // The network play transport on ENet: one reliable, ordered channel over UDP, datagrams with
 // ENet's CRC-32 so damaged ones are dropped before anyone reads them. The host listens on the
 // one port it is given and nothing else; a joiner's socket only talks to its host.
@@ -26,6 +31,9 @@ class TEnetTransport : public ITransport {
 
   // What this machine receives is dropped, delayed, jittered and duplicated at these rates.
   void Impair(const TImpairment& impairment, std::uint64_t seed);
+  // What the host answers to a game search on its port (empty: no answer). The search is a
+  // datagram of kLanQuery's bytes; the answer is kLanAnswer's bytes and then this text.
+  void Announce(const std::string& text);
   // The port the socket is bound to.
   std::uint16_t Port() const;
 

@@ -137,6 +137,13 @@ int RunHost(const TNetSimOptions& o) {
     }
   }
 
+  // What a game search on the port is told.
+  auto announce = [&](bool started) {
+    transport->Announce("version=" + welcome.Version + ";remote=" + RiderList(o.Remote) +
+                        ";players=" + std::to_string(so.Settings.Players) +
+                        ";started=" + (started ? "1" : "0"));
+  };
+  announce(false);
   THostLink link(*transport, o.Remote, welcome);
   // Tests pin the input delay, so that the same match can be played twice.
   if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
@@ -145,6 +152,7 @@ int RunHost(const TNetSimOptions& o) {
                unsigned(transport->Port()), RiderList(o.Remote).c_str());
   link.Gather(-1, [](const std::string& line) { std::fprintf(stderr, "vortelle-sim: %s\n", line.c_str()); });
   std::fprintf(stderr, "vortelle-sim: input delay %u\n", link.Delay());
+  announce(true);
 
   TSimHost sim(so.Seed, so.Width, so.Trace ? stdout : nullptr);
   TLockstepHost lock(sim, arena, labels, board, link, 0, true);
