@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   const TParseResult parsed = ParseSimArgs(args, std::uint32_t(std::time(nullptr)));
   if (parsed.Help) {
     std::printf("%s\n", Usage());
+    std::printf("network: %s\n", NetUsage());
     return 0;
   }
   if (!parsed.Options) {
