@@ -55,8 +55,12 @@ class PilotHost : public sim::TSimHost {
     TSimHost::OnRoundOver(match);
     if (at_round_over) at_round_over();
   }
+  int pause_at = -1, resume_at = -1;
   void ProcessMessages() override {
     if (at_point) at_point(points_);
+    // P, and later any key, as the key handler writes them.
+    if (points_ == pause_at) board_.PauseLbl = 'p';
+    if (points_ == resume_at && board_.PauseLbl == 'p') board_.PauseLbl = 'o';
     ++points_;
     if (riders_ == 0 || random_.Below(12) != 0) return;
     int r = random_.Below(4);
@@ -146,7 +150,7 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
 }
 
 Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t seed,
-                 std::function<void(int)> at_point = {}) {
+                 std::function<void(int)> at_point = {}, int pause_at = -1, int resume_at = -1) {
   TJoinLink link(t, host);
   Result res;
   std::string error;
@@ -161,6 +165,8 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
   Trace trace;
   PilotHost sim(trace.File(), board, w->Riders, seed);
   sim.at_point = std::move(at_point);
+  sim.pause_at = pause_at;
+  sim.resume_at = resume_at;
   TLockstepHost lock(sim, arena, labels, board, link, w->Riders, false);
   lock.SetDelay(w->Delay);
   lock.SetOnTakeOver([&](std::uint8_t r, int round, int tick) { PrintLeft(trace.File(), r, round, tick); });
@@ -451,6 +457,39 @@ TEST(LockstepSpectators, ASpectatorWhoComesLateGetsTheMatchSoFarAndSeesTheSameRo
   EXPECT_EQ(played.lines, host.lines);
   EXPECT_EQ(watched.ended, "");
   EXPECT_EQ(watched.lines, host.lines);
+}
+
+}  // namespace
+}  // namespace vortelle::net
+
+namespace vortelle::net {
+namespace {
+
+TEST(LockstepPause, POnAJoinerPausesEveryMachineAndAKeyOnAnotherResumesIt) {
+  TMemoryNet net;
+  auto& host_end = net.Add();
+  auto& a = net.Add();
+  auto& b = net.Add();
+  net.Connect(host_end, a);
+  net.Connect(host_end, b);
+  Result host, ra, rb;
+  std::thread h([&] { host = RunHost(host_end, Settings(3, "hhc", 2), 0x3, 2); });
+  // a presses P at its 30th message point; b presses a key at its 60th, while paused.
+  std::thread ja([&] { ra = RunJoiner(a, host_end.Id(), Hello(0x1), 1, {}, 30, -1); });
+  std::thread jb([&] { rb = RunJoiner(b, host_end.Id(), Hello(0x2), 2, {}, -1, 60); });
+  h.join();
+  ja.join();
+  jb.join();
+  EXPECT_EQ(host.ended, "");
+  ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+  EXPECT_EQ(ra.lines, host.lines);
+  EXPECT_EQ(rb.lines, host.lines);
+  EXPECT_EQ(ReplayLines(host.replay), host.lines);
+  // The pause and its end went through the stream, in that order.
+  std::string pause_values;
+  for (const record::TBoardChange& c : host.replay.BoardChanges)
+    if (c.Field == record::TBoardField::Pause) pause_values += char(c.Value);
+  EXPECT_EQ(pause_values, "po");
 }
 
 }  // namespace

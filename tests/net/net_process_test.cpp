@@ -208,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--take 2 --autopilot 1", "--take 3 --autopilot 2", "--take 4 --autopilot 3",
                    "--watch"},
                   false},
+        MatchCase{"custom_map",
+                  "--remote 2 --players 3 --riders chcc --rounds 2 --size 160x120 --seed 6 --map "
+                  VORTELLE_SOURCE_DIR "/src/maps/pictures/border.bmp",
+                  {"--take 2 --autopilot 12"}, false},
         MatchCase{"two_impaired",
                   "--remote 2 --players 3 --riders chcc --rounds 1 --size 160x120 --seed 5",
                   {"--take 2 --autopilot 11"}, true},
