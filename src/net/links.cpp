@@ -222,9 +222,11 @@ void THostLink::Beat() {
 
 void THostLink::CheckSilence() {
   const std::int64_t now = transport_.NowMs();
-  for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed && !m.Watch && now - m.LastHeard > (m.Playing ? kSilenceMs : kFirstWordMs))
-      Depart(m);
+  for (TMachine& m : machines_) {
+    if (!m.Active || !m.Welcomed || m.Watch) continue;
+    const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
+    if (now - heard > (m.Playing ? kSilenceMs : kFirstWordMs)) Depart(m);
+  }
 }
 
 bool THostLink::Gather(int timeout_ms, const std::function<void(const std::string&)>& log) {
@@ -452,7 +454,7 @@ const TBundle* TJoinLink::Wait(std::uint32_t point) {
       continue;
     }
     const std::int64_t now = transport_.NowMs();
-    if (now - last_heard_ > kSilenceMs) {
+    if (now - std::max(last_heard_, transport_.PeerHeardMs(host_)) > kSilenceMs) {
       ended_ = "The host left the match";
       host_left_ = true;
       return nullptr;

@@ -26,6 +26,10 @@ class ITransport {
   virtual void Disconnect(int peer) = 0;
   // A steady clock in milliseconds.
   virtual std::int64_t NowMs() = 0;
+  // When anything at all last came from the peer on NowMs's clock, the transport's own traffic
+  // (acknowledgements, pings) included; -1 when the transport cannot tell. A machine whose
+  // messages wait to be sent again is still there.
+  virtual std::int64_t PeerHeardMs(int /*peer*/) { return -1; }
   // Bytes this machine sent and received, datagram headers included where known.
   virtual std::uint64_t BytesSent() const = 0;
   virtual std::uint64_t BytesReceived() const = 0;

@@ -352,6 +352,16 @@ void TEnetTransport::Disconnect(int peer) {
 }
 
 std::int64_t TEnetTransport::NowMs() { return SteadyMs(); }
+
+std::int64_t TEnetTransport::PeerHeardMs(int peer) {
+  if (peer < 0 || std::size_t(peer) >= impl_->Peers.size() || impl_->Peers[std::size_t(peer)] == nullptr) return -1;
+  const ENetPeer* p = impl_->Peers[std::size_t(peer)];
+  if (p->lastReceiveTime == 0) return -1;
+  // ENet stamps what it receives on its own millisecond clock.
+  const enet_uint32 age = enet_time_get() - p->lastReceiveTime;  // wraps like ENet's clock
+  if (age > 0x7FFFFFFFu) return SteadyMs();  // stamped after we read the clock
+  return SteadyMs() - std::int64_t(age);
+}
 std::uint64_t TEnetTransport::BytesSent() const { return impl_->Sent; }
 std::uint64_t TEnetTransport::BytesReceived() const { return impl_->Received; }
 

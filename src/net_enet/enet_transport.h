@@ -41,6 +41,7 @@ class TEnetTransport : public ITransport {
   bool Poll(TNetEvent& event, int timeout_ms) override;
   void Disconnect(int peer) override;
   std::int64_t NowMs() override;
+  std::int64_t PeerHeardMs(int peer) override;
   std::uint64_t BytesSent() const override;
   std::uint64_t BytesReceived() const override;
 
