@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the build, the tests and the game need.
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev \
+            libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev libenet-dev \
             dpkg-dev file desktop-file-utils appstream lintian
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -11,6 +11,8 @@
 #include "platform/fonts.h"
 #include "platform/text_raster.h"
 #include "record/codec.h"
+#include "sim/net_options.h"
+#include "sim/net_sim.h"
 #include "sim/sim_options.h"
 #include "sim/sim_run.h"
 #include "version/version.h"
@@ -79,9 +81,18 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
+  const TNetParseResult net = ParseNetSimArgs(args, std::uint32_t(std::time(nullptr)));
+  if (net.Network) {
+    if (!net.Options) {
+      std::fprintf(stderr, "vortelle-sim: %s; %s\n", net.Error.c_str(), NetUsage());
+      return 2;
+    }
+    return RunNetSim(*net.Options);
+  }
   const TParseResult parsed = ParseSimArgs(args, std::uint32_t(std::time(nullptr)));
   if (parsed.Help) {
     std::fputs(HelpText(), stdout);
+    std::printf("\nNetwork play:\n  %s\n", NetUsage());
     return 0;
   }
   if (parsed.Version) {

@@ -1,0 +1,266 @@
+// Network play at the default pace on the loopback interface, with the real ENet transport: the
+// host plays in real time (one tick every 500/60 ms), its own rider and each joiner's riders are
+// steered by a seeded pilot. Prints what a key on a joining machine waits until the tick that
+// takes it, the bytes each machine sends and receives per second, and the host's CPU time.
+//   net_bench [players 1-4] [spectators 0-32] [seconds]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/players.h"
+#include "net/links.h"
+#include "net/lockstep.h"
+#include "net_enet/enet_transport.h"
+#include "record/stream.h"
+#include "sim/sim_host.h"
+
+namespace {
+
+using namespace vortelle;
+using namespace vortelle::net;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double ThreadCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// A machine's platform: the pace in real time (the host) or none (joiners wait on bundles), a
+// pilot that turns its riders now and then, and on joiners the times of its keys and of the ticks
+// that took them.
+class BenchHost : public sim::TSimHost {
+ public:
+  BenchHost(TControlBoard& board, std::uint8_t riders, std::uint64_t seed, bool paced, Clock::time_point end)
+      : TSimHost(1000, 1016, nullptr), board_(board), riders_(riders), random_(seed), paced_(paced), end_(end) {}
+
+  void PaceWait(double ms) override {
+    TSimHost::PaceWait(ms);
+    if (!paced_) return;
+    const auto now = Clock::now();
+    if (!running_ || now > deadline_ + std::chrono::milliseconds(100)) deadline_ = now;
+    running_ = true;
+    deadline_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    std::this_thread::sleep_until(deadline_);
+  }
+  bool PlayVisible() override { return Clock::now() < end_; }
+  void OnTickEnd(const TMatch&) override {
+    // The tick that just ran read the board as it is now.
+    for (std::size_t i = 0; i < waiting_.size();) {
+      const Key& k = waiting_[i];
+      if (std::uint8_t(board_.DirectPLbl[std::size_t(k.rider)]) == k.value) {
+        delays_.push_back(Ms(Clock::now() - k.at));
+        waiting_.erase(waiting_.begin() + long(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  void ProcessMessages() override {
+    if (riders_ == 0 || random_.Below(30) != 0) return;
+    int r = random_.Below(4);
+    while (((riders_ >> r) & 1) == 0) r = (r + 1) % 4;
+    const TPlayerConst& p = kPlayers[std::size_t(r)];
+    const char now = board_.DirectPLbl[std::size_t(r)];
+    const bool across = now == p.Left || now == p.Right;
+    const char to = random_.Below(2) == 0 ? (across ? p.Up : p.Left) : (across ? p.Down : p.Right);
+    board_.DirectPLbl[std::size_t(r)] = to;
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(), [&](const Key& k) { return k.rider == r; }),
+                   waiting_.end());
+    waiting_.push_back(Key{r, std::uint8_t(to), Clock::now()});
+  }
+  std::vector<double> delays_;
+
+ private:
+  struct Key {
+    int rider;
+    std::uint8_t value;
+    Clock::time_point at;
+  };
+  TControlBoard& board_;
+  std::uint8_t riders_;
+  TNetRandom random_;
+  bool paced_;
+  Clock::time_point end_;
+  Clock::time_point deadline_{};
+  bool running_ = false;
+  std::vector<Key> waiting_;
+};
+
+TMatchSettings Settings(int players) {
+  TMatchSettings s;
+  s.Players = players;
+  s.Rounds = 1000;
+  s.Speed = 60;
+  s.SpeedRatio = 500;
+  s.BulletsIndex = 0;
+  s.MapChoice = 0;
+  s.PremadeMap = "Blank";
+  s.KindText.fill("Human");
+  return s;
+}
+
+struct JoinerOut {
+  std::vector<double> delays;
+  std::uint64_t sent = 0, received = 0;
+  double seconds = 0;
+  std::string ended;
+  int ticks = 0;
+};
+
+}  // namespace
+
+// The same pilot and pace without the network: what a key waits in a match on one machine.
+std::vector<double> LocalBaseline(int seconds) {
+  TArena arena(1016, 700);
+  TPlayLabels labels(arena, nullptr);
+  TControlBoard board;
+  BenchHost host(board, 0x1, 7, true, Clock::now() + std::chrono::seconds(seconds));
+  TMatch match(host, arena, labels, board, Settings(2));
+  match.Run();
+  std::vector<double> d = host.delays_;
+  std::sort(d.begin(), d.end());
+  return d;
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "local") {
+    const std::vector<double> d = LocalBaseline(argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 600) : 10);
+    if (d.empty()) return 1;
+    std::printf("local key_to_tick_ms median %.2f p90 %.2f max %.2f keys %zu\n", d[d.size() / 2],
+                d[std::size_t(0.9 * double(d.size() - 1))], d.back(), d.size());
+    return 0;
+  }
+  const int players = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 4) : 2;
+  const int spectators = argc > 2 ? std::clamp(std::atoi(argv[2]), 0, 32) : 0;
+  const int seconds = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 600) : 10;
+  std::string error;
+  auto host_t = TEnetTransport::Listen("127.0.0.1", 0, error);
+  if (!host_t) {
+    std::fprintf(stderr, "net_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const std::uint16_t port = host_t->Port();
+  const TMatchSettings settings = Settings(players);
+  std::uint8_t remote = 0;
+  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
+
+  TWelcome w;
+  w.Version = record::ProgramVersion();
+  w.Settings = settings;
+  w.StartTime = 1000;
+  w.Width = 1016;
+  w.Height = 700;
+  std::atomic<bool> started{false};
+  Clock::time_point end{};
+  std::mutex mu;
+  std::vector<JoinerOut> outs(std::size_t(players - 1 + spectators));
+  std::vector<std::thread> joiners;
+  for (int j = 0; j < players - 1 + spectators; ++j) {
+    joiners.emplace_back([&, j] {
+      std::string err;
+      auto t = TEnetTransport::Connect("127.0.0.1", port, 10000, {}, 1, err);
+      if (!t) {
+        std::lock_guard lock_out(mu);
+        outs[std::size_t(j)].ended = "connect: " + err;
+        return;
+      }
+      TJoinLink link(*t, 0);
+      THello hello;
+      hello.Version = record::ProgramVersion();
+      hello.Watch = j >= players - 1;
+      hello.Take = hello.Watch ? 0 : std::uint8_t(1 << (j + 1));
+      auto wel = link.Join(hello, 20000, err);
+      if (!wel) {
+        std::lock_guard lock_out(mu);
+        outs[std::size_t(j)].ended = "join: " + err;
+        return;
+      }
+      TArena arena(wel->Width, wel->Height);
+      TPlayLabels labels(arena, nullptr);
+      TControlBoard board = wel->Board;
+      while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      BenchHost inner(board, wel->Riders, 100 + std::uint64_t(j), false, Clock::time_point::max());
+      TLockstepHost lock(inner, arena, labels, board, link, wel->Riders, false);
+      lock.SetDelay(wel->Delay);
+      TMatch match(lock, arena, labels, board, wel->Settings);
+      lock.SetMatch(&match);
+      const auto t0 = Clock::now();
+      match.Run();
+      link.Finish();
+      std::lock_guard lock_out(mu);
+      JoinerOut& o = outs[std::size_t(j)];
+      o.delays = inner.delays_;
+      o.sent = t->BytesSent();
+      o.received = t->BytesReceived();
+      o.seconds = Ms(Clock::now() - t0) / 1000.0;
+      o.ended = link.Ended();
+      o.ticks = match.Tick();
+    });
+  }
+
+  TArena arena(1016, 700);
+  TPlayLabels labels(arena, nullptr);
+  TControlBoard board;
+  THostLink link(*host_t, remote, w);
+  if (!link.Gather(30000, {})) {
+    std::fprintf(stderr, "net_bench: the joiners did not come\n");
+    return 1;
+  }
+  end = Clock::now() + std::chrono::seconds(seconds);
+  started = true;
+  BenchHost inner(board, 0x1, 7, true, end);
+  TLockstepHost lock(inner, arena, labels, board, link, 0x1, true);
+  lock.SetDelay(link.Delay());
+  lock.SetOnTakeOver([](std::uint8_t riders, int round, int tick) {
+    std::printf("left: riders %s round %d tick %d\n", RiderList(riders).c_str(), round, tick);
+  });
+  TMatch match(lock, arena, labels, board, settings);
+  lock.SetMatch(&match);
+  const double cpu0 = ThreadCpuMs();
+  const auto t0 = Clock::now();
+  const std::uint64_t sent0 = host_t->BytesSent(), recv0 = host_t->BytesReceived();
+  match.Run();
+  const double wall_s = Ms(Clock::now() - t0) / 1000.0;
+  const double cpu_ms = ThreadCpuMs() - cpu0;
+  const std::uint64_t sent = host_t->BytesSent() - sent0, recv = host_t->BytesReceived() - recv0;
+  link.MatchOver();
+  link.Linger(3000);
+  for (std::thread& t : joiners) t.join();
+
+  std::vector<double> delays;
+  for (const JoinerOut& o : outs) delays.insert(delays.end(), o.delays.begin(), o.delays.end());
+  std::sort(delays.begin(), delays.end());
+  auto pct = [&](double q) { return delays.empty() ? 0.0 : delays[std::size_t(q * double(delays.size() - 1))]; };
+  std::printf("players %d spectators %d input_delay_ticks %u seconds %.1f\n", players, spectators,
+              link.Delay(), wall_s);
+  std::printf("key_to_tick_ms median %.2f p90 %.2f max %.2f keys %zu\n", pct(0.5), pct(0.9),
+              delays.empty() ? 0.0 : delays.back(), delays.size());
+  std::vector<double> own = inner.delays_;
+  std::sort(own.begin(), own.end());
+  if (!own.empty())
+    std::printf("host_own_key_to_tick_ms median %.2f keys %zu\n", own[own.size() / 2], own.size());
+  std::printf("host_bytes_per_s sent %.0f received %.0f\n", double(sent) / wall_s, double(recv) / wall_s);
+  for (std::size_t j = 0; j < outs.size() && j < std::size_t(players - 1) + (spectators > 0 ? 1 : 0); ++j)
+    std::printf("%s_%zu_bytes_per_s sent %.0f received %.0f\n", j < std::size_t(players - 1) ? "joiner" : "spectator",
+                j + 1, outs[j].seconds > 0 ? double(outs[j].sent) / outs[j].seconds : 0.0,
+                outs[j].seconds > 0 ? double(outs[j].received) / outs[j].seconds : 0.0);
+  int troubled = 0;
+  for (std::size_t j = 0; j < outs.size(); ++j)
+    if (!outs[j].ended.empty() && troubled++ < 5)
+      std::printf("machine %zu ended: %s\n", j + 1, outs[j].ended.c_str());
+  std::printf("host_cpu_ms_per_s %.1f (%.1f%% of one core)\n", cpu_ms / wall_s, cpu_ms / wall_s / 10.0);
+  return 0;
+}

@@ -1,0 +1,541 @@
+#include "net/links.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/players.h"
+
+namespace vortelle::net {
+
+namespace {
+constexpr int kBeatMs = 250;
+constexpr std::size_t kRunningKept = 64;
+constexpr std::uint32_t kMaxDelay = 30;
+}  // namespace
+
+std::string OutOfStep(int round, int tick) {
+  return "Out of step with the host in round " + std::to_string(round) + ", tick " +
+         std::to_string(tick);
+}
+
+std::string RiderList(std::uint8_t riders) {
+  std::string s;
+  for (int r = 0; r < 4; ++r) {
+    if (((riders >> r) & 1) == 0) continue;
+    if (!s.empty()) s += ',';
+    s += char('1' + r);
+  }
+  return s;
+}
+
+// ---- host ----------------------------------------------------------------------------------
+
+THostLink::THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcome)
+    : transport_(transport), remote_(remote), welcome_(std::move(welcome)) {
+  section_.reserve(kMaxAnswers);
+  pending_.reserve(64);
+}
+
+THostLink::TMachine* THostLink::Find(int peer) {
+  for (TMachine& m : machines_)
+    if (m.Peer == peer && m.Active) return &m;
+  return nullptr;
+}
+
+void THostLink::Refuse(TMachine& m, const std::string& reason) {
+  transport_.Send(m.Peer, Encode(TRefuse{reason}));
+  transport_.Disconnect(m.Peer);
+  m.Active = false;
+  m.Refused = reason;
+}
+
+void THostLink::Welcome(TMachine& m) {
+  welcome_.Riders = m.Riders;
+  welcome_.Delay = std::uint8_t(delay_);
+  transport_.Send(m.Peer, Encode(welcome_));
+  m.Welcomed = true;
+  m.Coverage = delay_ - 1;
+  m.LastHeard = transport_.NowMs();
+  // A spectator who comes late gets the match so far.
+  for (const std::string& b : history_) transport_.Send(m.Peer, b);
+}
+
+void THostLink::OnHello(TMachine& m, const THello& hello) {
+  if (m.Hello) {
+    ++counters_.OutOfPlace;
+    return;
+  }
+  m.Hello = true;
+  const std::string version_problem = VersionMismatch(welcome_.Version, hello.Version);
+  if (!version_problem.empty()) {
+    Refuse(m, "Cannot join: " + version_problem);
+    return;
+  }
+  if (hello.Watch) {
+    int watching = 0;
+    for (const TMachine& o : machines_) watching += o.Active && o.Accepted && o.Watch;
+    if (watching >= kMaxSpectators) {
+      Refuse(m, "Cannot join: the game has all the spectators it takes");
+      return;
+    }
+    m.Watch = true;
+    m.Accepted = true;
+    if (started_) Welcome(m);
+    return;
+  }
+  if (started_) {
+    Refuse(m, "Cannot join: the match has begun");
+    return;
+  }
+  std::uint8_t want = hello.Take;
+  const std::uint8_t free = std::uint8_t(remote_ & ~granted_);
+  if (want == 0) want = std::uint8_t(free & -free);  // the first free rider
+  if (want == 0 || (want & ~free) != 0) {
+    Refuse(m, "Cannot join: riders " + RiderList(want ? want : remote_) +
+                  " are not free in this game");
+    return;
+  }
+  m.Riders = want;
+  m.Accepted = true;
+  granted_ |= want;
+  m.PingSent = transport_.NowMs();
+  transport_.Send(m.Peer, Encode(TBeat{}));
+}
+
+void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
+  // An honest machine is never further ahead than the input delay allows.
+  if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage ||
+      in.Through > next_point_ + 2 * kMaxDelay) {
+    ++counters_.OutOfPlace;
+    return;
+  }
+  for (const TTimedChange& c : in.Changes) {
+    // A machine changes only its own riders' fields; anything else is dropped.
+    if (!OwnsField(m.Riders, false, c.Change.Field) || c.Point < next_point_) {
+      ++counters_.OutOfPlace;
+      continue;
+    }
+    pending_.push_back(TPending{c.Point, c.Change, index});
+  }
+  m.Coverage = in.Through;
+  m.Playing = true;
+}
+
+void THostLink::OnHash(const THash& h) {
+  const TOwnHash* own = nullptr;
+  if (h.Kind == THashKind::Round) {
+    if (h.Index < rounds_.size()) own = &rounds_[h.Index];
+  } else {
+    for (const TOwnHash& o : running_)
+      if (o.Index == h.Index) own = &o;
+  }
+  if (own == nullptr) {
+    // Older than what is kept, or not played yet here: nothing to compare with.
+    if (h.Kind == THashKind::Round) ++counters_.OutOfPlace;
+    return;
+  }
+  if (own->Value != h.Value) Stop(OutOfStep(own->Round, own->Tick));
+}
+
+void THostLink::Stop(const std::string& reason) {
+  if (!ended_.empty()) return;
+  ended_ = reason;
+  const std::string bytes = Encode(TStop{reason});
+  for (TMachine& m : machines_)
+    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+}
+
+void THostLink::Depart(TMachine& m) {
+  if (!m.Active) return;
+  m.Active = false;
+  transport_.Disconnect(m.Peer);
+  if (m.Welcomed && !m.Watch) {
+    newly_taken_ |= std::uint8_t(m.Riders & ~taken_);
+    const int index = int(&m - machines_.data());
+    std::erase_if(pending_, [&](const TPending& p) { return p.Machine == index; });
+  }
+  if (!started_ && m.Accepted && !m.Watch) granted_ &= std::uint8_t(~m.Riders);
+}
+
+void THostLink::Handle(TNetEvent& ev) {
+  if (ev.Kind == TNetEventKind::Connected) {
+    int count = 0;
+    for (const TMachine& m : machines_) count += m.Active;
+    TMachine fresh;
+    fresh.Peer = ev.Peer;
+    fresh.LastHeard = transport_.NowMs();
+    // A slot of a machine that came and went without taking part is used again, so machines
+    // that keep coming cost nothing; those that took part keep theirs (inputs name them).
+    auto slot = std::find_if(machines_.begin(), machines_.end(),
+                             [](const TMachine& m) { return !m.Active && !m.Welcomed && !m.Accepted; });
+    TMachine& m = slot != machines_.end() ? (*slot = fresh) : machines_.emplace_back(fresh);
+    if (count >= 4 + kMaxSpectators) Refuse(m, "Cannot join: the game is full");
+    return;
+  }
+  TMachine* m = Find(ev.Peer);
+  if (m == nullptr) {
+    ++counters_.Strangers;
+    return;
+  }
+  if (ev.Kind == TNetEventKind::Disconnected) {
+    Depart(*m);
+    return;
+  }
+  TDecoded d = Decode(ev.Data);
+  if (!d.Message) {
+    ++counters_.Undecodable;
+    return;
+  }
+  m->LastHeard = transport_.NowMs();
+  if (const auto* hello = std::get_if<THello>(&*d.Message)) {
+    OnHello(*m, *hello);
+  } else if (const auto* input = std::get_if<TInput>(&*d.Message)) {
+    OnInput(*m, int(m - machines_.data()), *input);
+  } else if (const auto* hash = std::get_if<THash>(&*d.Message)) {
+    if (m->Welcomed)
+      OnHash(*hash);
+    else
+      ++counters_.OutOfPlace;
+  } else if (std::holds_alternative<TBeat>(*d.Message)) {
+    if (m->PingSent >= 0 && m->RttMs < 0) m->RttMs = int(transport_.NowMs() - m->PingSent);
+  } else {
+    ++counters_.OutOfPlace;  // what only a host sends
+  }
+}
+
+void THostLink::Service(int timeout_ms) {
+  TNetEvent ev;
+  if (!transport_.Poll(ev, timeout_ms)) return;
+  Handle(ev);
+  // Whatever else is already here, without waiting.
+  for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+}
+
+void THostLink::Beat() {
+  const std::int64_t now = transport_.NowMs();
+  if (now - last_beat_ < kBeatMs) return;
+  last_beat_ = now;
+  const std::string bytes = Encode(TBeat{});
+  for (TMachine& m : machines_)
+    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+}
+
+void THostLink::CheckSilence() {
+  const std::int64_t now = transport_.NowMs();
+  for (TMachine& m : machines_) {
+    if (!m.Active || !m.Welcomed || m.Watch) continue;
+    const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
+    if (now - heard > (m.Playing ? kSilenceMs : kFirstWordMs)) Depart(m);
+  }
+}
+
+bool THostLink::Gather(int timeout_ms, const std::function<void(const std::string&)>& log) {
+  const std::int64_t start = transport_.NowMs();
+  std::size_t told = 0;
+  while (true) {
+    Service(10);
+    for (; told < machines_.size(); ++told) {
+      const TMachine& m = machines_[told];
+      if (!m.Hello && m.Active) break;
+      if (!log) continue;
+      if (m.Accepted)
+        log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
+      else if (!m.Refused.empty())
+        log("refused a machine: " + m.Refused);
+    }
+    bool measured = true;
+    for (const TMachine& m : machines_)
+      if (m.Active && m.Accepted && !m.Watch && m.RttMs < 0) measured = false;
+    if (granted_ == remote_ && measured) break;
+    if (timeout_ms >= 0 && transport_.NowMs() - start > timeout_ms) return false;
+  }
+  // The input delay: a change must reach the host before the host needs it, at the pace the
+  // match would keep on a screen.
+  int rtt = 0;
+  for (const TMachine& m : machines_)
+    if (m.Active && m.Accepted && !m.Watch) rtt = std::max(rtt, m.RttMs);
+  const double tick_ms = std::max(1.0, welcome_.Settings.SpeedFactor());
+  delay_ = std::uint32_t(std::clamp(1.0 + std::ceil(double(rtt) / tick_ms), 1.0, double(kMaxDelay)));
+  if (fixed_delay_ != 0) delay_ = std::min(fixed_delay_, kMaxDelay);
+  started_ = true;
+  for (TMachine& m : machines_)
+    if (m.Active && m.Accepted) Welcome(m);
+  return true;
+}
+
+void THostLink::NoteAnswer(const TAnswer& answer) {
+  if (section_.size() >= kMaxAnswers) {
+    Stop("The match asked more than a message can carry");
+    return;
+  }
+  section_.push_back(answer);
+}
+
+void THostLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
+  for (const record::TBoardChange& c : changes) pending_.push_back(TPending{point + delay_, c, -1});
+}
+
+const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TControlBoard& board) {
+  while (true) {
+    Service(0);
+    CheckSilence();
+    if (!ended_.empty()) return nullptr;
+    bool ready = true;
+    for (const TMachine& m : machines_)
+      if (m.Active && m.Welcomed && !m.Watch && m.Coverage < point) ready = false;
+    if (ready) break;
+    Beat();
+    Service(5);
+  }
+  out_.Clear();
+  out_.Point = point;
+  out_.Answers.swap(section_);
+  section_.clear();
+  for (const TPending& p : pending_)
+    if (p.Point == point) out_.Board.push_back(p.Change);
+  std::erase_if(pending_, [&](const TPending& p) { return p.Point <= point; });
+  if (newly_taken_ != 0) {
+    out_.TakeOver = newly_taken_;
+    taken_ |= newly_taken_;
+    newly_taken_ = 0;
+  }
+  if (taken_ != 0 && match != nullptr) {
+    next_board_ = board;
+    for (const record::TBoardChange& c : out_.Board) record::SetBoardValue(next_board_, c.Field, c.Value);
+    pilot_.Steer(*match, next_board_, taken_, point, out_.Board);
+  }
+  if (out_.Board.size() > kMaxChanges) out_.Board.resize(kMaxChanges);
+  encoded_ = Encode(out_);
+  history_.push_back(encoded_);
+  for (TMachine& m : machines_)
+    if (m.Active && m.Welcomed) transport_.Send(m.Peer, encoded_);
+  next_point_ = point + 1;
+  return &out_;
+}
+
+void THostLink::RoundHash(int round, int ticks, std::uint64_t hash) {
+  if (round >= 0 && std::size_t(round) == rounds_.size())
+    rounds_.push_back(TOwnHash{std::uint32_t(round), round + 1, ticks, hash});
+}
+
+void THostLink::RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) {
+  running_.push_back(TOwnHash{point, round, tick, hash});
+  if (running_.size() > kRunningKept) running_.pop_front();
+}
+
+void THostLink::MatchOver() {
+  if (!ended_.empty()) return;
+  out_.Clear();
+  out_.Point = next_point_;
+  out_.Last = true;
+  out_.Answers.swap(section_);
+  section_.clear();
+  encoded_ = Encode(out_);
+  history_.push_back(encoded_);
+  for (TMachine& m : machines_)
+    if (m.Active && m.Welcomed) transport_.Send(m.Peer, encoded_);
+}
+
+void THostLink::Linger(int ms) {
+  const std::int64_t until = transport_.NowMs() + ms;
+  while (transport_.NowMs() < until) {
+    bool anyone = false;
+    for (const TMachine& m : machines_) anyone = anyone || (m.Active && m.Welcomed);
+    if (!anyone) break;
+    Service(10);
+  }
+  for (TMachine& m : machines_)
+    if (m.Active) {
+      transport_.Disconnect(m.Peer);
+      m.Active = false;
+    }
+}
+
+// ---- joiner --------------------------------------------------------------------------------
+
+TJoinLink::TJoinLink(ITransport& transport, int host_peer) : transport_(transport), host_(host_peer) {}
+
+void TJoinLink::Send(const TMessage& m) { transport_.Send(host_, Encode(m)); }
+
+void TJoinLink::Handle(TNetEvent& ev) {
+  if (ev.Peer != host_) {
+    ++counters_.Strangers;
+    return;
+  }
+  if (ev.Kind == TNetEventKind::Connected) return;
+  if (ev.Kind == TNetEventKind::Disconnected) {
+    if (!got_last_ && ended_.empty() && !left_) {
+      ended_ = "The host left the match";
+      host_left_ = true;
+    }
+    return;
+  }
+  TDecoded d = Decode(ev.Data);
+  if (!d.Message) {
+    ++counters_.Undecodable;
+    return;
+  }
+  last_heard_ = transport_.NowMs();
+  TMessage& msg = *d.Message;
+  if (auto* w = std::get_if<TWelcome>(&msg)) {
+    if (welcomed_ || !refused_.empty()) {
+      ++counters_.OutOfPlace;
+      return;
+    }
+    welcome_ = std::move(*w);
+    return;
+  }
+  if (auto* r = std::get_if<TRefuse>(&msg)) {
+    if (welcomed_ || welcome_) {
+      ++counters_.OutOfPlace;
+      return;
+    }
+    refused_ = r->Reason.empty() ? "refused" : r->Reason;
+    return;
+  }
+  if (std::holds_alternative<TBeat>(msg)) {
+    if (!welcome_) Send(TBeat{});  // the host measures the round trip
+    return;
+  }
+  if (auto* s = std::get_if<TStop>(&msg)) {
+    if (ended_.empty()) ended_ = s->Reason.empty() ? "The host stopped the match" : s->Reason;
+    return;
+  }
+  if (auto* b = std::get_if<TBundle>(&msg)) {
+    if (!welcome_ || got_last_ || b->Point != next_) {
+      ++counters_.OutOfPlace;
+      return;
+    }
+    if (b->Last) got_last_ = true;
+    if (bundles_.empty()) first_ = b->Point;
+    bundles_.push_back(std::move(*b));
+    ++next_;
+    return;
+  }
+  ++counters_.OutOfPlace;  // what only a joiner sends
+}
+
+std::optional<TWelcome> TJoinLink::Join(const THello& hello, int timeout_ms, std::string& error) {
+  watch_ = hello.Watch;
+  last_heard_ = transport_.NowMs();
+  Send(hello);
+  const std::int64_t until = transport_.NowMs() + timeout_ms;
+  TNetEvent ev;
+  while (!welcome_ && refused_.empty() && ended_.empty()) {
+    const std::int64_t now = transport_.NowMs();
+    if (now >= until) {
+      error = "No answer from the host";
+      return std::nullopt;
+    }
+    if (transport_.Poll(ev, int(std::min<std::int64_t>(until - now, 50)))) Handle(ev);
+  }
+  if (!welcome_) {
+    error = !refused_.empty() ? refused_ : ended_;
+    return std::nullopt;
+  }
+  welcomed_ = true;
+  delay_ = welcome_->Delay;
+  covered_ = delay_ - 1;
+  last_heard_ = transport_.NowMs();
+  return welcome_;
+}
+
+const TBundle* TJoinLink::Wait(std::uint32_t point) {
+  TNetEvent ev;
+  while (true) {
+    if (point >= first_ && point - first_ < bundles_.size()) return &bundles_[point - first_];
+    if (!ended_.empty()) return nullptr;
+    if (got_last_) return nullptr;  // the host's match ended before this point
+    // What already came is read before the host is judged silent: this machine may have been
+    // busy, not the host quiet.
+    if (transport_.Poll(ev, 5)) {
+      Handle(ev);
+      for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+      continue;
+    }
+    const std::int64_t now = transport_.NowMs();
+    if (now - std::max(last_heard_, transport_.PeerHeardMs(host_)) > kSilenceMs) {
+      ended_ = "The host left the match";
+      host_left_ = true;
+      return nullptr;
+    }
+    if (now - last_beat_ >= kBeatMs) {
+      last_beat_ = now;
+      Send(TBeat{});
+    }
+  }
+}
+
+void TJoinLink::OutOfStepAt(const TMatch* match) {
+  if (!ended_.empty()) return;
+  ended_ = match != nullptr ? OutOfStep(match->RoundIndex() + 1, match->Tick()) : OutOfStep(0, 0);
+}
+
+std::optional<std::int64_t> TJoinLink::Answer(std::uint32_t point, std::size_t k,
+                                               record::TAnswerKind kind, const TMatch* match) {
+  const TBundle* b = Wait(point);
+  if (b == nullptr) {
+    if (ended_.empty()) OutOfStepAt(match);
+    return std::nullopt;
+  }
+  if (k >= b->Answers.size() || b->Answers[k].Kind != kind) {
+    OutOfStepAt(match);
+    return std::nullopt;
+  }
+  return b->Answers[k].Value;
+}
+
+void TJoinLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
+  if (watch_ || !welcomed_) return;
+  input_.From = covered_;
+  input_.Through = point + delay_;
+  input_.Changes.clear();
+  for (const record::TBoardChange& c : changes) input_.Changes.push_back(TTimedChange{input_.Through, c});
+  if (input_.Through <= input_.From) return;
+  Send(input_);
+  covered_ = input_.Through;
+}
+
+void TJoinLink::Leave() {
+  if (left_) return;
+  left_ = true;
+  if (ended_.empty()) ended_ = "Left the match";
+  transport_.Disconnect(host_);
+}
+
+const TBundle* TJoinLink::At(std::uint32_t point, const TMatch* match, const TControlBoard&) {
+  const TBundle* b = Wait(point);
+  if (b == nullptr) {
+    if (ended_.empty()) OutOfStepAt(match);
+    return nullptr;
+  }
+  if (b->Last) {
+    OutOfStepAt(match);  // the host's match had no such point
+    return nullptr;
+  }
+  while (first_ < point) {
+    bundles_.pop_front();
+    ++first_;
+  }
+  current_ = std::move(bundles_.front());
+  bundles_.pop_front();
+  ++first_;
+  return &current_;
+}
+
+void TJoinLink::RoundHash(int round, int, std::uint64_t hash) {
+  if (welcomed_) Send(THash{THashKind::Round, std::uint32_t(round), hash});
+}
+
+void TJoinLink::RunningHash(std::uint32_t point, int, int, std::uint64_t hash) {
+  if (welcomed_) Send(THash{THashKind::Running, point, hash});
+}
+
+void TJoinLink::Finish() {
+  if (!left_) {
+    left_ = true;
+    transport_.Disconnect(host_);
+  }
+}
+
+}  // namespace vortelle::net

@@ -1,0 +1,183 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/lockstep.h"
+#include "net/messages.h"
+#include "net/pilot.h"
+#include "net/transport.h"
+
+namespace vortelle::net {
+
+// How long a machine may say nothing before it counts as gone.
+inline constexpr int kSilenceMs = 2000;
+// A machine that was just welcomed sets its match up first: its first word may take longer.
+inline constexpr int kFirstWordMs = 10000;
+
+// Datagrams dropped, by why.
+struct TNetCounters {
+  std::uint64_t Undecodable = 0;  // damaged, too large, not ours, another protocol
+  std::uint64_t OutOfPlace = 0;   // well formed but not expected here and now
+  std::uint64_t Strangers = 0;    // from a machine that is not part of the match
+};
+
+// "Out of step with the host in round <n>, tick <t>"
+std::string OutOfStep(int round, int tick);
+// "riders 1,3" for a mask.
+std::string RiderList(std::uint8_t riders);
+
+// The host machine's side: takes the machines that join, gathers every machine's inputs per
+// message point, composes and sends the bundles, compares the hashes and steers the riders of
+// machines that went away.
+class THostLink : public ILockstepLink {
+ public:
+  // remote: riders steered from other machines (bit r = rider r + 1); welcome: the match as the
+  // machines that join receive it (Riders and Delay are filled in per machine).
+  THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcome);
+
+  // Before the match: takes machines until every remote rider has one. log gets one line per
+  // machine taken or refused. timeout_ms < 0: waits as long as it takes.
+  bool Gather(int timeout_ms, const std::function<void(const std::string&)>& log);
+  std::uint32_t Delay() const { return delay_; }
+  // Fixes the input delay instead of measuring it (0: measure); before Gather.
+  void FixDelay(std::uint32_t delay) { fixed_delay_ = delay; }
+  // After the match: waits up to ms for the others' last hashes and goodbyes.
+  void Linger(int ms);
+  const TNetCounters& Counters() const { return counters_; }
+
+  bool Leads() const override { return true; }
+  void NoteAnswer(const TAnswer& answer) override;
+  std::optional<std::int64_t> Answer(std::uint32_t, std::size_t, record::TAnswerKind,
+                                     const TMatch*) override {
+    return std::nullopt;
+  }
+  void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
+  void Leave() override {}
+  const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
+  void RoundHash(int round, int ticks, std::uint64_t hash) override;
+  void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) override;
+  void MatchOver() override;
+  const std::string& Ended() const override { return ended_; }
+
+ private:
+  struct TMachine {
+    int Peer = -1;
+    bool Hello = false;     // said who it is
+    bool Accepted = false;  // takes part (a player or a spectator)
+    bool Welcomed = false;  // has the match
+    bool Active = true;     // still connected
+    bool Watch = false;
+    std::uint8_t Riders = 0;
+    std::uint32_t Coverage = 0;  // its inputs are in for every point up to here
+    bool Playing = false;        // has sent inputs
+    std::int64_t LastHeard = 0;
+    std::int64_t PingSent = -1;
+    int RttMs = -1;
+    std::string Refused;  // why it was turned away
+  };
+  struct TPending {
+    std::uint32_t Point;
+    record::TBoardChange Change;
+    int Machine;  // -1: the host's own
+  };
+  struct TOwnHash {
+    std::uint32_t Index;
+    int Round, Tick;
+    std::uint64_t Value;
+  };
+
+  TMachine* Find(int peer);
+  void Service(int timeout_ms);
+  void Handle(TNetEvent& event);
+  void OnHello(TMachine& m, const THello& hello);
+  void OnInput(TMachine& m, int index, const TInput& input);
+  void OnHash(const THash& hash);
+  void Depart(TMachine& m);
+  void Refuse(TMachine& m, const std::string& reason);
+  void Welcome(TMachine& m);
+  void Stop(const std::string& reason);
+  void CheckSilence();
+  void Beat();
+
+  ITransport& transport_;
+  const std::uint8_t remote_;
+  TWelcome welcome_;
+  std::uint8_t granted_ = 0;
+  bool started_ = false;
+  std::uint32_t delay_ = 2;
+  std::uint32_t fixed_delay_ = 0;
+  std::string ended_;
+  TNetCounters counters_;
+  std::vector<TMachine> machines_;
+  std::vector<TPending> pending_;
+  std::vector<TAnswer> section_;
+  TBundle out_;
+  std::string encoded_;
+  std::vector<std::string> history_;  // every bundle sent, for spectators who come late
+  std::uint8_t taken_ = 0, newly_taken_ = 0;
+  TStandInPilot pilot_;
+  TControlBoard next_board_;
+  std::vector<TOwnHash> rounds_;
+  std::deque<TOwnHash> running_;
+  std::int64_t last_beat_ = 0;
+  std::uint32_t next_point_ = 0;
+};
+
+// A joining machine's side: says hello, receives the match and the bundles, sends its riders'
+// inputs and its hashes, and notices when the host is gone.
+class TJoinLink : public ILockstepLink {
+ public:
+  TJoinLink(ITransport& transport, int host_peer);
+
+  // Waits up to timeout_ms for the host's answer; empty with the reason when refused or unheard.
+  std::optional<TWelcome> Join(const THello& hello, int timeout_ms, std::string& error);
+  bool HostLeft() const { return host_left_; }
+  // After the match: says goodbye.
+  void Finish();
+  const TNetCounters& Counters() const { return counters_; }
+
+  bool Leads() const override { return false; }
+  void NoteAnswer(const TAnswer&) override {}
+  std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k, record::TAnswerKind kind,
+                                     const TMatch* match) override;
+  void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
+  void Leave() override;
+  const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
+  void RoundHash(int round, int ticks, std::uint64_t hash) override;
+  void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) override;
+  void MatchOver() override {}
+  const std::string& Ended() const override { return ended_; }
+
+ private:
+  const TBundle* Wait(std::uint32_t point);
+  void Handle(TNetEvent& event);
+  void Send(const TMessage& m);
+  void OutOfStepAt(const TMatch* match);
+
+  ITransport& transport_;
+  const int host_;
+  bool welcomed_ = false;
+  bool watch_ = false;
+  std::uint32_t delay_ = 2;
+  std::uint32_t covered_ = 1;
+  std::string ended_;
+  bool host_left_ = false;
+  bool got_last_ = false;
+  bool left_ = false;
+  TNetCounters counters_;
+  std::optional<TWelcome> welcome_;
+  std::string refused_;
+  std::deque<TBundle> bundles_;
+  std::uint32_t first_ = 0;  // the point of bundles_.front()
+  std::uint32_t next_ = 0;   // the point of the next bundle to come
+  TBundle current_;
+  std::int64_t last_heard_ = 0;
+  std::int64_t last_beat_ = 0;
+  TInput input_;
+};
+
+}  // namespace vortelle::net

@@ -1,0 +1,141 @@
+#include "net/lockstep.h"
+
+#include "record/arena_hash.h"
+#include "record/hosts.h"
+
+namespace vortelle::net {
+
+bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field) {
+  const int f = int(field);
+  if (f < 4) return (riders >> f) & 1;
+  if (f < 8) return (riders >> (f - 4)) & 1;
+  if (field == record::TBoardField::Pause) return true;
+  if (field == record::TBoardField::Quit) return host;
+  return false;  // the bullets' flags belong to the match
+}
+
+TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
+                             TControlBoard& board, ILockstepLink& link, std::uint8_t local_riders,
+                             bool is_host)
+    : inner_(inner),
+      arena_(arena),
+      labels_(labels),
+      board_(board),
+      link_(link),
+      local_riders_(local_riders),
+      is_host_(is_host) {
+  local_.reserve(record::kBoardFieldCount);
+}
+
+void TLockstepHost::ProcessMessages() { Point(false); }
+
+void TLockstepHost::ProcessMessagesWhilePaused() {
+  // The pause ends when a bundle says so; waiting for it is the link's business, so the platform
+  // must not block here.
+  Point(true);
+}
+
+void TLockstepHost::Point(bool /*paused*/) {
+  if (ended_) return;
+  // The keys act on the board as this machine means it to be, its own changes still on their
+  // way included; what they change is sent, and the board goes back to what the stream made it.
+  const TControlBoard actual = board_;
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (intent_valid_[std::size_t(f)])
+      record::SetBoardValue(board_, record::TBoardField(f), intent_[std::size_t(f)]);
+  const TControlBoard meant = board_;
+  inner_.ProcessMessages();
+  local_.clear();
+  bool leave = false;
+  for (int f = 0; f < record::kBoardFieldCount; ++f) {
+    const auto field = record::TBoardField(f);
+    const std::uint8_t now = record::BoardValue(board_, field);
+    if (now == record::BoardValue(meant, field)) continue;
+    if (OwnsField(local_riders_, is_host_, field)) {
+      local_.push_back(record::TBoardChange{field, now});
+      intent_[std::size_t(f)] = now;
+      intent_until_[std::size_t(f)] = point_ + delay_;
+      intent_valid_[std::size_t(f)] = true;
+    } else if (field == record::TBoardField::Quit && now == 'q') {
+      leave = true;
+    }
+  }
+  board_ = actual;
+  if (leave) {
+    link_.Leave();
+    ended_ = true;
+    ++point_;
+    return;
+  }
+  link_.Local(point_, local_);
+
+  const TBundle* b = link_.At(point_, match_, board_);
+  if (b == nullptr) {
+    ended_ = true;
+    ++point_;
+    return;
+  }
+  for (const record::TSize& s : b->Resizes) {
+    arena_.Resize(s.Width, s.Height);
+    if (on_resize_) on_resize_(s.Width, s.Height);
+  }
+  for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
+  for (const record::TLabelChange& c : b->Labels) record::ApplyLabel(labels_, c.Label, c.State);
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (intent_valid_[std::size_t(f)] && intent_until_[std::size_t(f)] <= point_)
+      intent_valid_[std::size_t(f)] = false;
+  if ((b->TakeOver & ~taken_) != 0) {
+    taken_ |= b->TakeOver;
+    if (on_take_over_ && match_ != nullptr)
+      on_take_over_(b->TakeOver, match_->RoundIndex() + 1, match_->Tick());
+  }
+  if (point_ % kRunningHashEvery == 0 && point_ > 0 && match_ != nullptr)
+    link_.RunningHash(point_, match_->RoundIndex() + 1, match_->Tick(), record::ArenaHash(arena_));
+  ++point_;
+  answer_k_ = 0;
+}
+
+std::int64_t TLockstepHost::Answer(record::TAnswerKind kind, std::int64_t local,
+                                   std::int64_t fallback) {
+  if (ended_) return fallback;
+  if (is_host_) {
+    link_.NoteAnswer(TAnswer{kind, local});
+    return local;
+  }
+  const std::optional<std::int64_t> v = link_.Answer(point_, answer_k_++, kind, match_);
+  if (!v) {
+    ended_ = true;
+    return fallback;
+  }
+  return *v;
+}
+
+std::uint32_t TLockstepHost::CalendarSeconds() {
+  const std::int64_t local = is_host_ ? std::int64_t(inner_.CalendarSeconds()) : 0;
+  return std::uint32_t(Answer(record::TAnswerKind::CalendarSeconds, local, 0));
+}
+
+bool TLockstepHost::PlayVisible() {
+  if (ended_) return false;
+  const bool here = inner_.PlayVisible();
+  if (!is_host_ && !here) {
+    // A joiner's window went away: it leaves, the others play on.
+    link_.Leave();
+    ended_ = true;
+    return false;
+  }
+  return Answer(record::TAnswerKind::PlayVisible, here ? 1 : 0, 0) != 0 && !ended_;
+}
+
+int TLockstepHost::PlayWidth() {
+  const std::int64_t local = is_host_ ? std::int64_t(inner_.PlayWidth()) : 0;
+  last_width_ = int(Answer(record::TAnswerKind::PlayWidth, local, last_width_));
+  return last_width_;
+}
+
+void TLockstepHost::OnRoundOver(const TMatch& match) {
+  if (!ended_) link_.RoundHash(match.RoundIndex(), match.Tick(), record::ArenaHash(arena_));
+  inner_.OnRoundOver(match);
+}
+
+}  // namespace vortelle::net

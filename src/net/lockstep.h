@@ -1,0 +1,118 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/arena.h"
+#include "engine/host.h"
+#include "engine/labels.h"
+#include "engine/match.h"
+#include "input/control_board.h"
+#include "net/messages.h"
+
+namespace vortelle::net {
+
+// Message points between running hashes.
+inline constexpr std::uint32_t kRunningHashEvery = 240;
+
+// Which board fields a machine may change: its riders' heading and fire fields and the pause;
+// the host alone may quit (Esc elsewhere leaves instead).
+bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field);
+
+// How a lockstep host meets the other machines: the host's side composes the bundles, a
+// joiner's side receives them.
+class ILockstepLink {
+ public:
+  virtual ~ILockstepLink() = default;
+  // The host machine: its own answers are the match's.
+  virtual bool Leads() const = 0;
+  // Leading: the answer the platform gave to the match's next question.
+  virtual void NoteAnswer(const TAnswer& answer) = 0;
+  // Following: the k-th answer of the questions asked just before message point `point`, from
+  // the host; empty when the match must end here.
+  virtual std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k,
+                                             record::TAnswerKind kind, const TMatch* match) = 0;
+  // This machine's own board changes made at `point`.
+  virtual void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) = 0;
+  // This machine leaves the match (a joiner's Esc or closed window).
+  virtual void Leave() = 0;
+  // The bundle of message point `point`, once every machine's inputs for it are in; null when
+  // the match must end here.
+  virtual const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) = 0;
+  virtual void RoundHash(int round, int ticks, std::uint64_t hash) = 0;
+  virtual void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) = 0;
+  // The match has returned from its loop.
+  virtual void MatchOver() = 0;
+  // Why the match ended early; empty while it runs and when it ended as the host's did.
+  virtual const std::string& Ended() const = 0;
+};
+
+// A host for the match in a network game. Every machine, the host's included, plays message
+// point n only from bundle n: what this machine's keys did is sent on and comes back, D points
+// later, as part of the bundle, so every machine's board reads the same at every point. The
+// questions the match asks are answered by the host machine's platform and read from the
+// bundles everywhere else. inner gets the waits and the observers, and the keys.
+class TLockstepHost : public IMatchHost {
+ public:
+  TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                ILockstepLink& link, std::uint8_t local_riders, bool is_host);
+
+  // The match these questions come from (for the hashes' round and tick and the stand-in pilot).
+  void SetMatch(const TMatch* match) { match_ = match; }
+  // Told once per change: riders now steered by the computer, with the round and tick.
+  void SetOnTakeOver(std::function<void(std::uint8_t riders, int round, int tick)> f) {
+    on_take_over_ = std::move(f);
+  }
+  // Applied arena sizes, for a window that shows the arena.
+  void SetOnResize(std::function<void(int, int)> f) { on_resize_ = std::move(f); }
+  bool Ended() const { return ended_; }
+  std::uint32_t Points() const { return point_; }
+
+  void ProcessMessages() override;
+  void ProcessMessagesWhilePaused() override;
+  void Sleep(int ms) override { inner_.Sleep(ms); }
+  void PaceWait(double ms) override { inner_.PaceWait(ms); }
+  std::uint32_t CalendarSeconds() override;
+  bool PlayVisible() override;
+  int PlayWidth() override;
+  void SetSettingsVisible(bool visible) override { inner_.SetSettingsVisible(visible); }
+  void PlaceMap(TArena& arena, const TMatchSettings& settings) override { inner_.PlaceMap(arena, settings); }
+  void OnTickEnd(const TMatch& match) override { inner_.OnTickEnd(match); }
+  void OnRoundOver(const TMatch& match) override;
+
+ private:
+  void Point(bool paused);
+  std::int64_t Answer(record::TAnswerKind kind, std::int64_t local, std::int64_t fallback);
+
+  IMatchHost& inner_;
+  TArena& arena_;
+  TPlayLabels& labels_;
+  TControlBoard& board_;
+  ILockstepLink& link_;
+  const std::uint8_t local_riders_;
+  const bool is_host_;
+  const TMatch* match_ = nullptr;
+  std::function<void(std::uint8_t, int, int)> on_take_over_;
+  std::function<void(int, int)> on_resize_;
+
+  bool ended_ = false;
+  std::uint32_t point_ = 0;
+  std::size_t answer_k_ = 0;
+  int last_width_ = 0;
+  std::uint8_t taken_ = 0;
+  // What this machine last asked of each field and until which point that is still on its way.
+  std::array<std::uint8_t, record::kBoardFieldCount> intent_{};
+  std::array<std::uint32_t, record::kBoardFieldCount> intent_until_{};
+  std::array<bool, record::kBoardFieldCount> intent_valid_{};
+  std::uint32_t delay_ = 2;
+  std::vector<record::TBoardChange> local_;
+
+ public:
+  // The input delay this machine's own changes travel with (the host's Welcome says).
+  void SetDelay(std::uint32_t d) { delay_ = d; }
+};
+
+}  // namespace vortelle::net

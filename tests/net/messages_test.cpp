@@ -1,0 +1,220 @@
+// The network messages: what is written is read back the same, and whatever else arrives is
+// refused with a reason, never trusted.
+#include <gtest/gtest.h>
+
+#include "net/impair.h"
+#include "net/messages.h"
+
+namespace vortelle::net {
+namespace {
+
+TWelcome SomeWelcome() {
+  TWelcome w;
+  w.Version = "1.2.3";
+  w.Riders = 0x6;
+  w.Delay = 3;
+  w.Settings.Players = 4;
+  w.Settings.Rounds = 7;
+  w.Settings.MapChoice = kCustomMapChoice;
+  w.Settings.CustomMapFile = "maps/ring.bmp";
+  w.Settings.KindText = {"Human", "Computer", "Human", "Human"};
+  w.Settings.DifficultyIndex = {2, 1, 0, -1};
+  w.StartTime = -5;
+  w.Width = 1016;
+  w.Height = 700;
+  w.Board.DirectPLbl[2] = 'h';
+  w.Board.AliveLbl = {true, true, false, true};
+  w.Labels[3].Caption = "Score: 12";
+  w.Labels[3].Left = -4;
+  w.Labels[3].Visible = true;
+  w.Map = std::string("BM\0\x01", 4) + std::string(300, 'x');
+  return w;
+}
+
+TBundle SomeBundle() {
+  TBundle b;
+  b.Point = 4000000000u;
+  b.TakeOver = 0x9;
+  b.Answers = {{record::TAnswerKind::CalendarSeconds, 1700000000}, {record::TAnswerKind::PlayVisible, 1},
+               {record::TAnswerKind::PlayWidth, -3}};
+  b.Resizes = {{640, 480}, {8192, 1}};
+  b.Board = {{record::TBoardField::Direct3, 't'}, {record::TBoardField::Pause, 'p'}};
+  record::TLabelChange l;
+  l.Label = TPlayLabel::RoundLbl;
+  l.State.Caption = "3";
+  l.State.Color = 0x00FFFF;
+  b.Labels = {l};
+  return b;
+}
+
+bool SameWelcome(const TWelcome& a, const TWelcome& b) {
+  const TMatchSettings &x = a.Settings, &y = b.Settings;
+  bool same = a.Version == b.Version && a.Riders == b.Riders && a.Delay == b.Delay &&
+              a.StartTime == b.StartTime && a.Width == b.Width && a.Height == b.Height &&
+              a.Map == b.Map && x.Players == y.Players && x.Rounds == y.Rounds &&
+              x.MapChoice == y.MapChoice && x.CustomMapFile == y.CustomMapFile &&
+              x.KindText == y.KindText && x.DifficultyIndex == y.DifficultyIndex &&
+              a.Board.DirectPLbl == b.Board.DirectPLbl && a.Board.AliveLbl == b.Board.AliveLbl;
+  for (int i = 0; i < kPlayLabelCount; ++i) {
+    const auto &p = a.Labels[std::size_t(i)], &q = b.Labels[std::size_t(i)];
+    same = same && p.Caption == q.Caption && p.Left == q.Left && p.Visible == q.Visible;
+  }
+  return same;
+}
+
+bool Same(const TMessage& a, const TMessage& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* w = std::get_if<TWelcome>(&a)) return SameWelcome(*w, std::get<TWelcome>(b));
+  if (const auto* x = std::get_if<TBundle>(&a)) {
+    const TBundle& y = std::get<TBundle>(b);
+    return x->Point == y.Point && x->Last == y.Last && x->TakeOver == y.TakeOver &&
+           x->Answers == y.Answers && x->Resizes == y.Resizes && x->Board == y.Board &&
+           x->Labels == y.Labels;
+  }
+  if (const auto* h = std::get_if<THello>(&a)) return *h == std::get<THello>(b);
+  if (const auto* i = std::get_if<TInput>(&a)) return *i == std::get<TInput>(b);
+  if (const auto* h = std::get_if<THash>(&a)) return *h == std::get<THash>(b);
+  if (const auto* r = std::get_if<TRefuse>(&a)) return *r == std::get<TRefuse>(b);
+  if (const auto* s = std::get_if<TStop>(&a)) return *s == std::get<TStop>(b);
+  return true;
+}
+
+std::vector<TMessage> Samples() {
+  return {THello{"1.2.3", 0x5, false},
+          THello{"", 0, true},
+          SomeWelcome(),
+          TRefuse{"Cannot join: the match has begun"},
+          SomeBundle(),
+          TBundle{},
+          TInput{7, 9, {{8, {record::TBoardField::Bullet2, '1'}}, {9, {record::TBoardField::Direct2, '4'}}}},
+          TInput{1, 1, {}},
+          THash{THashKind::Running, 240, 0xFEDCBA9876543210ull},
+          TStop{"Out of step with the host in round 2, tick 31"},
+          TBeat{}};
+}
+
+TEST(NetMessages, WhatIsWrittenReadsBackTheSame) {
+  for (const TMessage& m : Samples()) {
+    const std::string bytes = Encode(m);
+    const TDecoded d = Decode(bytes);
+    ASSERT_TRUE(d.Message) << "kind " << m.index() << ": " << d.Error;
+    EXPECT_TRUE(Same(*d.Message, m)) << "kind " << m.index();
+  }
+}
+
+TEST(NetMessages, EveryCutShortMessageIsRefusedAndNoByteChangeCrashes) {
+  for (const TMessage& m : Samples()) {
+    const std::string bytes = Encode(m);
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(Decode(bytes.substr(0, n)).Message) << "kind " << m.index() << " cut at " << n;
+    EXPECT_FALSE(Decode(bytes + '\0').Message) << "kind " << m.index() << " with a byte more";
+    for (std::size_t i = 0; i < bytes.size() && i < 400; ++i) {
+      std::string damaged = bytes;
+      damaged[i] = char(damaged[i] ^ 0xA5);
+      const TDecoded d = Decode(damaged);
+      EXPECT_NE(d.Message.has_value(), !d.Error.empty());
+    }
+  }
+}
+
+std::string Header(TMsgKind kind) {
+  return std::string{'V', 'N', char(kProtocolVersion), char(kind)};
+}
+std::string U32(std::uint32_t v) {
+  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"empty", "", "not one of our messages"},
+      {"another program's datagram", "GET / HTTP/1.0\r\n", "not one of our messages"},
+      {"another protocol version", std::string{'V', 'N', char(kProtocolVersion + 1), 8}, "another protocol version"},
+      {"no such kind", std::string{'V', 'N', char(kProtocolVersion), 0}, "no such message"},
+      {"no such kind above", std::string{'V', 'N', char(kProtocolVersion), 9}, "no such message"},
+      {"too large", Header(TMsgKind::Beat) + std::string(kMaxMessageBytes, '\0'), "too large"},
+      {"a text longer than allowed", Header(TMsgKind::Refuse) + U32(kMaxText + 1) + std::string(kMaxText + 1, 'a'),
+       "a text is too long"},
+      {"a text longer than the datagram", Header(TMsgKind::Stop) + U32(100) + "abc", "cut short"},
+      // Four billion answers promised in a few bytes: refused before anything is allocated.
+      {"a count beyond its bound", Header(TMsgKind::Bundle) + U32(1) + '\0' + '\0' + U32(0xFFFFFFFF),
+       "too many items"},
+      {"a count beyond the bytes", Header(TMsgKind::Bundle) + U32(1) + '\0' + '\0' + U32(kMaxAnswers), "cut short"},
+      {"a flag that is not one", Header(TMsgKind::Hello) + U32(0) + '\0' + '\2', "a flag is neither 0 nor 1"},
+      {"a rider that does not exist", Header(TMsgKind::Hello) + U32(0) + '\x10' + '\0', "no such rider"},
+      {"inputs that end before they begin", Header(TMsgKind::Input) + U32(5) + U32(4) + U32(0),
+       "inputs end before they begin"},
+      {"an input outside its range", Header(TMsgKind::Input) + U32(5) + U32(6) + U32(1) + U32(9) + '\0' + 'j',
+       "an input outside its range"},
+      {"a board field that does not exist", Header(TMsgKind::Input) + U32(5) + U32(6) + U32(1) + U32(6) + '\x0e' + 'j',
+       "no such board field"},
+      {"a hash of no kind", Header(TMsgKind::Hash) + '\3' + U32(0) + U32(0) + U32(0), "no such hash"},
+  };
+  for (const auto& c : cases) {
+    const TDecoded d = Decode(c.bytes);
+    EXPECT_FALSE(d.Message) << c.what;
+    EXPECT_EQ(d.Error, c.error) << c.what;
+  }
+}
+
+TEST(NetMessages, AWelcomeMayCarryAMapUpToItsBoundAndNoFurther) {
+  TWelcome w = SomeWelcome();
+  w.Map.assign(kMaxMapBytes, 'm');
+  ASSERT_TRUE(Decode(Encode(w)).Message);
+  std::string over = Encode(w);
+  // Say one byte more than allowed, and give it.
+  TWelcome bigger = SomeWelcome();
+  bigger.Map.assign(kMaxMapBytes, 'm');
+  over = Encode(bigger);
+  const std::size_t len_at = over.size() - kMaxMapBytes - 4;
+  const std::string longer = over.substr(0, len_at) + U32(kMaxMapBytes + 1) + std::string(kMaxMapBytes + 1, 'm');
+  EXPECT_EQ(Decode(longer).Error, "a text is too long");
+}
+
+TEST(NetMessages, VersionsMustBeEqualAndTheMessageNamesBoth) {
+  EXPECT_EQ(VersionMismatch("1.0", "1.0"), "");
+  EXPECT_EQ(VersionMismatch("1.0", "1.1"), "a different version of Vortelle (this one is 1.0, the other 1.1)");
+}
+
+TEST(NetImpairment, TheOptionTextIsReadOrRefused) {
+  std::string error;
+  const auto all = ParseImpairment("loss=0.1,delay=30,jitter=10,dup=0.05", error);
+  ASSERT_TRUE(all) << error;
+  EXPECT_DOUBLE_EQ(all->Loss, 0.1);
+  EXPECT_EQ(all->DelayMs, 30);
+  EXPECT_EQ(all->JitterMs, 10);
+  EXPECT_DOUBLE_EQ(all->Dup, 0.05);
+  const auto some = ParseImpairment("dup=1", error);
+  ASSERT_TRUE(some);
+  EXPECT_DOUBLE_EQ(some->Dup, 1.0);
+  EXPECT_EQ(some->DelayMs, 0);
+  for (const char* bad : {"", "loss", "loss=1.5", "loss=-0.1", "delay=-1", "delay=x", "jitter=20000",
+                          "speed=3", "loss=0.1,", "loss=0.1;delay=3"})
+    EXPECT_FALSE(ParseImpairment(bad, error)) << bad;
+}
+
+TEST(NetImpairment, RatesComeOutNearWhatWasAskedAndTheSameSeedRepeats) {
+  const TImpairment im{0.1, 0.05, 30, 10};
+  TNetRandom a(42), b(42);
+  int dropped = 0, duplicated = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const TImpairDecision d = Decide(im, a);
+    const TImpairDecision e = Decide(im, b);
+    ASSERT_EQ(d.Drop, e.Drop);
+    ASSERT_EQ(d.DelayMs, e.DelayMs);
+    dropped += d.Drop;
+    duplicated += d.Duplicate;
+    if (!d.Drop) {
+      EXPECT_GE(d.DelayMs, 30);
+      EXPECT_LE(d.DelayMs, 40);
+    }
+  }
+  EXPECT_NEAR(dropped / 20000.0, 0.1, 0.01);
+  EXPECT_NEAR(duplicated / 18000.0, 0.05, 0.01);
+}
+
+}  // namespace
+}  // namespace vortelle::net
