@@ -1,5 +1,6 @@
 #include "maps/place_map.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "maps/bmp_check.h"
+#include "maps/picture_check.h"
 
 namespace vortelle {
 
@@ -49,18 +51,27 @@ std::optional<TStoredPicture> PremadeMapFor(std::string_view text) {
   return std::nullopt;
 }
 
-TPicture LoadMapFile(const std::string& file_name) {
-  const std::string ext = Extension(file_name);
-  if (LowerAscii(ext) != "bmp")
-    throw std::runtime_error("Unknown picture file extension (." + ext + ")");
+namespace {
 
-  const QString name = QString::fromStdString(file_name);
-  QFile file(name);
-  // Only regular files: a folder or a pipe named *.bmp must not block or be half-read.
-  if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot open file " + file_name);
+// What a custom map's extension promises.
+enum class TMapFileKind { Unknown, Bitmap, Picture, IconOrMetafile };
 
+TMapFileKind KindOf(const std::string& ext) {
+  const std::string e = LowerAscii(ext);
+  if (e == "bmp") return TMapFileKind::Bitmap;
+  if (e == "png" || e == "jpg" || e == "jpeg" || e == "gif") return TMapFileKind::Picture;
+  if (e == "ico" || e == "cur" || e == "emf" || e == "wmf") return TMapFileKind::IconOrMetafile;
+  return TMapFileKind::Unknown;
+}
+
+[[noreturn]] void TooLarge(std::int64_t w, std::int64_t h) {
+  throw std::runtime_error("Bitmap image is too large (" + std::to_string(w) + " x " +
+                           std::to_string(h) + " pixels)");
+}
+
+TPicture ReadBitmap(QFile& file) {
   constexpr qint64 kHeadBytes = 14 + 124 + 256 * 4;  // headers, masks and the largest table
+  if (!file.seek(0)) NotValid();
   const QByteArray head = file.read(kHeadBytes);
   TBitmapHeader header;
   switch (CheckBitmap(std::string_view(head.constData(), std::size_t(head.size())), file.size(),
@@ -70,12 +81,9 @@ TPicture LoadMapFile(const std::string& file_name) {
     case TBitmapCheck::Invalid:
       NotValid();
     case TBitmapCheck::TooLarge:
-      throw std::runtime_error("Bitmap image is too large (" + std::to_string(header.Width) +
-                               " x " + std::to_string(header.Height) + " pixels)");
+      TooLarge(header.Width, header.Height);
   }
 
-  // The header is checked against kMaxMapPixels; this keeps Qt's own allocation bounded too.
-  QImageReader::setAllocationLimit(int(kMaxMapPixels * 4 / (1024 * 1024)) + 16);
   if (!file.seek(0)) NotValid();
   QImageReader reader(&file, "bmp");
   QImage image;
@@ -89,6 +97,70 @@ TPicture LoadMapFile(const std::string& file_name) {
   }
   if (!reader.read(&image) || image.isNull()) NotValid();
   return ToPicture(image);
+}
+
+// A PNG, JPEG or GIF file (or a bitmap under such a name), told by its content. Its structure
+// must run whole to its end and its size must be within the budget before a pixel is decoded.
+TPicture ReadPicture(QFile& file) {
+  const qint64 size = file.size();
+  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  if (mapped == nullptr) NotValid();
+  const std::string_view data(reinterpret_cast<const char*>(mapped), std::size_t(size));
+  const TPictureFormat format = PictureFormatOf(data);
+  if (format == TPictureFormat::Bmp) {
+    file.unmap(mapped);
+    return ReadBitmap(file);
+  }
+  if (format == TPictureFormat::None || !PictureComplete(format, data)) NotValid();
+
+  const QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) NotValid();
+  const char* name = format == TPictureFormat::Png ? "png"
+                     : format == TPictureFormat::Jpeg ? "jpeg"
+                                                      : "gif";
+  QImageReader reader(&buffer, name);
+  reader.setAutoDetectImageFormat(false);
+  const QSize dimensions = reader.size();  // from the header alone
+  if (!dimensions.isValid() || dimensions.isEmpty()) NotValid();
+  if (std::int64_t(dimensions.width()) * dimensions.height() > kMaxMapPixels)
+    TooLarge(dimensions.width(), dimensions.height());
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) NotValid();
+  return ToPicture(image);
+}
+
+}  // namespace
+
+void LimitMapDecoding() {
+  // The headers are checked against kMaxMapPixels first; this bounds Qt's own allocations too.
+  QImageReader::setAllocationLimit(int(kMaxMapPixels * 4 / (1024 * 1024)) + 16);
+}
+
+TPicture LoadMapFile(const std::string& file_name) {
+  const std::string ext = Extension(file_name);
+  const TMapFileKind kind = KindOf(ext);
+  if (kind == TMapFileKind::Unknown)
+    throw std::runtime_error("Unknown picture file extension (." + ext + ")");
+
+  const QString name = QString::fromStdString(file_name);
+  QFile file(name);
+  // Only regular files: a folder or a pipe named *.bmp must not block or be half-read.
+  if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot open file " + file_name);
+
+  switch (kind) {
+    case TMapFileKind::Bitmap:
+      return ReadBitmap(file);
+    case TMapFileKind::Picture:
+      return ReadPicture(file);
+    case TMapFileKind::IconOrMetafile:
+    case TMapFileKind::Unknown:
+      break;
+  }
+  // An icon or a metafile is a picture the round could not draw its frame into.
+  throw std::runtime_error("Can only modify an image if it contains a bitmap");
 }
 
 void PlaceMap(TArena& arena, const TMatchSettings& settings) {
