@@ -1,6 +1,4 @@
-#include <QMessageBox>
-#include <exception>
-
+#include "maps/place_map.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/message.h"
@@ -10,10 +8,11 @@
 // Start-up: the application object, the six windows in their order, the message loop.
 int main(int argc, char* argv[]) {
   vortelle::TApplication app(argc, argv);
-  try {
+  return vortelle::RunProgram([] {
     QApplication::setApplicationName(QStringLiteral("Vortelle"));
     QApplication::setDesktopFileName(QStringLiteral("vortelle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vortelle.png")));
+    vortelle::LimitMapDecoding();
 
     const QStringList problems = vortelle::LoadFonts();
     if (!problems.isEmpty()) vortelle::ShowErrorMessage(problems.join(QLatin1Char('\n')));
@@ -22,10 +21,5 @@ int main(int argc, char* argv[]) {
     vortelle::MainForm->show();
     QApplication::exec();
     vortelle::DestroyForms();
-  } catch (const std::exception& e) {
-    vortelle::ShowErrorMessage(QString::fromUtf8(e.what()));
-  } catch (...) {
-    vortelle::ShowErrorMessage(QStringLiteral("An unexpected error occurred."));
-  }
-  return 0;
+  });
 }
