@@ -3,9 +3,10 @@ BUILD      ?= build
 JOBS       ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-# Debian 12 packages the build, the tests and the game need.
+# Debian 12 packages the build, the tests and the game need (Xvfb and openbox: the play window
+# under a window manager in tests/screens).
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-liberation
+            libbenchmark-dev fonts-liberation xvfb openbox x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -30,7 +31,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what the game needs: the tests, benchmarks and tools wait for `make test` or `make build`.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target vortelle
 	./$(BUILD)/vortelle
 
 test: build
