@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/arena.h"
 #include "maps/bmp_check.h"
+#include "maps/picture_check.h"
 #include "maps/place_map.h"
 
 namespace {
@@ -50,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   LoadAs(data, size, "bmp");
-  LoadAs(data, size, "png");
+  // A bitmap under a picture's name takes the bitmap's way again: no need to load it twice.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (vortelle::PictureFormatOf(bytes) != vortelle::TPictureFormat::Bmp) LoadAs(data, size, "png");
   return 0;
 }
