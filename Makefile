@@ -3,10 +3,11 @@ BUILD      ?= build
 JOBS       ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-# Debian 12 packages the build, the tests and the game need.
+# Debian 12 packages the build, the tests and the game need (Xvfb and openbox: the play window
+# under a window manager in tests/screens).
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev libenet-dev \
-            dpkg-dev file desktop-file-utils appstream lintian
+            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -31,7 +32,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what the game needs: the tests, benchmarks and tools wait for `make test` or `make build`.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target vortelle
 	./$(BUILD)/vortelle
 
 test: build

@@ -1,5 +1,6 @@
-// A user's map file, as the game loads it at every round start: any bytes under a .bmp name
-// either load as a picture that the round can frame and stretch, or give one of the messages.
+// A user's map file, as the game loads it at every round start: any bytes, under a .bmp name
+// and under a .png name (where PNG, JPEG, GIF and bitmap contents are told apart), either load
+// as a picture that the round can frame and stretch, or give one of the messages.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,13 +8,18 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/arena.h"
 #include "maps/bmp_check.h"
+#include "maps/picture_check.h"
 #include "maps/place_map.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/vortelle-fuzz-" + std::to_string(getpid()) + ".bmp";
+namespace {
+
+void LoadAs(const std::uint8_t* data, std::size_t size, const char* extension) {
+  const std::string path =
+      "/tmp/vortelle-fuzz-" + std::to_string(getpid()) + "." + std::string(extension);
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -35,5 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error& e) {
     if (std::string(e.what()).empty()) std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vortelle::LimitMapDecoding();  // as the game does at start-up
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  LoadAs(data, size, "bmp");
+  // A bitmap under a picture's name takes the bitmap's way again: no need to load it twice.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (vortelle::PictureFormatOf(bytes) != vortelle::TPictureFormat::Bmp) LoadAs(data, size, "png");
   return 0;
 }

@@ -31,7 +31,7 @@ void PlaySmall(const record::TReplay& replay) {
   for (const record::TSize& s : replay.Resizes)
     if (s.Width > 96 || s.Height > 96) return;
   record::TMapAccess maps;
-  maps.PlaceBytes = [](TArena& arena, const std::string& bytes) {
+  maps.PlaceBytes = [](TArena& arena, const std::string&, const std::string& bytes) {
     TPicture p;
     p.Width = int(bytes.size() % 7) + 1;
     p.Height = 3;

@@ -1,11 +1,8 @@
 #include <QAction>
-#include <QMessageBox>
-#include <QSettings>
-#include <exception>
-#include <memory>
 #include <optional>
 
 #include "app/command_line.h"
+#include "maps/place_map.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/message.h"
@@ -24,10 +21,11 @@ int main(int argc, char* argv[]) {
       vortelle::ParseGameOptions(QApplication::arguments());
   if (!options) return 2;
   int status = 0;
-  try {
+  const int failed = vortelle::RunProgram([&] {
     QApplication::setApplicationName(QStringLiteral("Vortelle"));
     QApplication::setDesktopFileName(QStringLiteral("vortelle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vortelle.png")));
+    vortelle::LimitMapDecoding();
 
     const QStringList problems = vortelle::LoadFonts();
     if (!problems.isEmpty()) vortelle::ShowErrorMessage(problems.join(QLatin1Char('\n')));
@@ -48,10 +46,6 @@ int main(int argc, char* argv[]) {
       QObject::disconnect(sound_switch);
     }
     vortelle::DestroyForms();
-  } catch (const std::exception& e) {
-    vortelle::ShowErrorMessage(QString::fromUtf8(e.what()));
-  } catch (...) {
-    vortelle::ShowErrorMessage(QStringLiteral("An unexpected error occurred."));
-  }
-  return status;
+  });
+  return failed != 0 ? failed : status;
 }

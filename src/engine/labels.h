@@ -55,21 +55,18 @@ class TPlayLabels {
 
   void SetCaption(TPlayLabel id, std::string_view caption);
   void SetLeft(TPlayLabel id, int left);
-  void SetTop(TPlayLabel id, int top);
   void SetColor(TPlayLabel id, TColor color);
   void SetVisible(TPlayLabel id, bool visible);
   void Show(TPlayLabel id) { SetVisible(id, true); }
   void Hide(TPlayLabel id) { SetVisible(id, false); }
 
-  // Renders every caption again (after the font changed) and puts all labels back on the arena.
-  void Refresh();
-
   // The box a label covers, in client coordinates (width 0 without a raster).
   int BoxWidth(TPlayLabel id) const { return masks_[Index(id)].Width; }
-  int BoxHeight(TPlayLabel id) const { return masks_[Index(id)].Height; }
 
  private:
   static std::size_t Index(TPlayLabel id) { return std::size_t(id); }
+  // Renders every caption and puts all labels on the arena.
+  void Refresh();
   void Render(TPlayLabel id);
   void Sync(TPlayLabel id);
 

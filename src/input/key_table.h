@@ -17,9 +17,6 @@ inline constexpr int Numpad4 = 100;
 inline constexpr int Numpad5 = 101;
 inline constexpr int Numpad6 = 102;
 inline constexpr int Numpad8 = 104;
-inline constexpr int Letter(char upper) {
-  return int(upper);
-}  // 'A' .. 'Z' are 65 .. 90
 }  // namespace vk
 
 // What the play window must do besides writing the board.

@@ -7,8 +7,8 @@ namespace vortelle {
 record::TMapAccess MapAccess() {
   record::TMapAccess a;
   a.ReadFile = [](const std::string& file) { return ReadMapFileBytes(file); };
-  a.PlaceBytes = [](TArena& arena, const std::string& bytes) {
-    arena.SetMapPicture(DecodeMapBytes(bytes));
+  a.PlaceBytes = [](TArena& arena, const std::string& file, const std::string& bytes) {
+    arena.SetMapPicture(DecodeMapBytes(file, bytes));
   };
   a.PlacePremade = [](TArena& arena, const TMatchSettings& settings) {
     PlaceMap(arena, settings);

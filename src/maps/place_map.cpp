@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "maps/bmp_check.h"
+#include "maps/picture_check.h"
 
 namespace vortelle {
 
@@ -52,21 +53,45 @@ std::optional<TStoredPicture> PremadeMapFor(std::string_view text) {
 
 namespace {
 
-// Opens a user's map file for reading, with the loader's messages for a wrong name.
-void OpenMapFile(const std::string& file_name, QFile& file) {
+// What a custom map's extension promises.
+enum class TMapFileKind { Unknown, Bitmap, Picture, IconOrMetafile };
+
+TMapFileKind KindOf(const std::string& ext) {
+  const std::string e = LowerAscii(ext);
+  if (e == "bmp") return TMapFileKind::Bitmap;
+  if (e == "png" || e == "jpg" || e == "jpeg" || e == "gif") return TMapFileKind::Picture;
+  if (e == "ico" || e == "cur" || e == "emf" || e == "wmf") return TMapFileKind::IconOrMetafile;
+  return TMapFileKind::Unknown;
+}
+
+[[noreturn]] void TooLarge(std::int64_t w, std::int64_t h) {
+  throw std::runtime_error("Bitmap image is too large (" + std::to_string(w) + " x " +
+                           std::to_string(h) + " pixels)");
+}
+
+// Opens a user's map file for reading, with the loader's messages for its name; returns what
+// its extension promises.
+TMapFileKind OpenMapFile(const std::string& file_name, QFile& file) {
   const std::string ext = Extension(file_name);
-  if (LowerAscii(ext) != "bmp")
+  const TMapFileKind kind = KindOf(ext);
+  if (kind == TMapFileKind::Unknown)
     throw std::runtime_error("Unknown picture file extension (." + ext + ")");
   const QString name = QString::fromStdString(file_name);
   file.setFileName(name);
   // Only regular files: a folder or a pipe named *.bmp must not block or be half-read.
   if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly))
     throw std::runtime_error("Cannot open file " + file_name);
+  // An icon or a metafile is a picture the round could not draw its frame into.
+  if (kind == TMapFileKind::IconOrMetafile)
+    throw std::runtime_error("Can only modify an image if it contains a bitmap");
+  return kind;
 }
 
-TPicture DecodeMap(QIODevice& file, qint64 size) {
+// A bitmap of size bytes read from device.
+TPicture ReadBitmap(QIODevice& device, qint64 size) {
   constexpr qint64 kHeadBytes = 14 + 124 + 256 * 4;  // headers, masks and the largest table
-  const QByteArray head = file.read(kHeadBytes);
+  if (!device.seek(0)) NotValid();
+  const QByteArray head = device.read(kHeadBytes);
   TBitmapHeader header;
   switch (CheckBitmap(std::string_view(head.constData(), std::size_t(head.size())), size,
                       &header)) {
@@ -75,14 +100,11 @@ TPicture DecodeMap(QIODevice& file, qint64 size) {
     case TBitmapCheck::Invalid:
       NotValid();
     case TBitmapCheck::TooLarge:
-      throw std::runtime_error("Bitmap image is too large (" + std::to_string(header.Width) +
-                               " x " + std::to_string(header.Height) + " pixels)");
+      TooLarge(header.Width, header.Height);
   }
 
-  // The header is checked against kMaxMapPixels; this keeps Qt's own allocation bounded too.
-  QImageReader::setAllocationLimit(int(kMaxMapPixels * 4 / (1024 * 1024)) + 16);
-  if (!file.seek(0)) NotValid();
-  QImageReader reader(&file, "bmp");
+  if (!device.seek(0)) NotValid();
+  QImageReader reader(&device, "bmp");
   QImage image;
   if (header.Compression == kBmpRle8 || header.Compression == kBmpRle4) {
     // Run-length encoded rows may skip pixels or end early; Qt leaves those pixels as the
@@ -96,12 +118,46 @@ TPicture DecodeMap(QIODevice& file, qint64 size) {
   return ToPicture(image);
 }
 
+// A PNG, JPEG or GIF file (or a bitmap under such a name), told by its content: data is the
+// whole of what device holds. Its structure must run whole to its end and its size must be
+// within the budget before a pixel is decoded.
+TPicture ReadPicture(QIODevice& device, std::string_view data) {
+  const TPictureFormat format = PictureFormatOf(data);
+  if (format == TPictureFormat::Bmp) return ReadBitmap(device, qint64(data.size()));
+  if (format == TPictureFormat::None || !PictureComplete(format, data)) NotValid();
+
+  const QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) NotValid();
+  const char* name = format == TPictureFormat::Png ? "png"
+                     : format == TPictureFormat::Jpeg ? "jpeg"
+                                                      : "gif";
+  QImageReader reader(&buffer, name);
+  reader.setAutoDetectImageFormat(false);
+  const QSize dimensions = reader.size();  // from the header alone
+  if (!dimensions.isValid() || dimensions.isEmpty()) NotValid();
+  if (std::int64_t(dimensions.width()) * dimensions.height() > kMaxMapPixels)
+    TooLarge(dimensions.width(), dimensions.height());
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) NotValid();
+  return ToPicture(image);
+}
+
 }  // namespace
+
+void LimitMapDecoding() {
+  // The headers are checked against kMaxMapPixels first; this bounds Qt's own allocations too.
+  QImageReader::setAllocationLimit(int(kMaxMapPixels * 4 / (1024 * 1024)) + 16);
+}
 
 TPicture LoadMapFile(const std::string& file_name) {
   QFile file;
-  OpenMapFile(file_name, file);
-  return DecodeMap(file, file.size());
+  if (OpenMapFile(file_name, file) == TMapFileKind::Bitmap) return ReadBitmap(file, file.size());
+  const qint64 size = file.size();
+  const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  if (mapped == nullptr) NotValid();
+  return ReadPicture(file, std::string_view(reinterpret_cast<const char*>(mapped), std::size_t(size)));
 }
 
 std::string ReadMapFileBytes(const std::string& file_name) {
@@ -111,11 +167,21 @@ std::string ReadMapFileBytes(const std::string& file_name) {
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-TPicture DecodeMapBytes(const std::string& bytes) {
+TPicture DecodeMapBytes(const std::string& file_name, const std::string& bytes) {
   QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
   QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  return DecodeMap(buffer, buffer.size());
+  if (!buffer.open(QIODevice::ReadOnly)) NotValid();
+  switch (KindOf(Extension(file_name))) {
+    case TMapFileKind::Bitmap:
+      return ReadBitmap(buffer, buffer.size());
+    case TMapFileKind::Picture:
+      return ReadPicture(buffer, bytes);
+    case TMapFileKind::IconOrMetafile:
+    case TMapFileKind::Unknown:
+      break;
+  }
+  // Reading the file refused these names before any byte was kept.
+  NotValid();
 }
 
 void PlaceMap(TArena& arena, const TMatchSettings& settings) {

@@ -19,9 +19,6 @@ class TArenaView : public QWidget {
   // Hands what changed in the arena to the window system as repaint requests.
   void FlushArena();
 
-  // The picture the view paints from (for checks: it must equal the arena's reads).
-  const QImage& Frame() const { return frame_; }
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The client area is the arena: it follows every change of size.

@@ -80,6 +80,10 @@ TComboBox::TComboBox(QWidget* parent, const QStringList& items, const QString& t
   setCurrentIndex(-1);
   setEditText(text);
   lineEdit()->installEventFilter(this);
+  // When the field loses the focus Qt picks the entry whose text matches what was typed and
+  // reports it as activated; only a choice from the list may select an entry, so the combo
+  // box does not hear the field finish editing.
+  disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
   connect(this, &QComboBox::activated, this, [this](int index) {
     item_index_ = index;
     if (OnChange) OnChange();

@@ -30,8 +30,6 @@ class TLabel : public QLabel {
 
   QString Caption() const { return text(); }
   void SetCaption(const QString& caption);
-  int Left() const { return x(); }
-  void SetLeft(int left) { move(left, y()); }
 };
 
 // A single-line text field whose background colour tells whether it applies.

@@ -26,4 +26,15 @@ void Guarded(F&& f) noexcept {
   }
 }
 
+// The program's start-up and message loop: what start throws is shown like any other error,
+// and the program then ends with status 1 so that whoever started it sees that it failed.
+inline int RunProgram(const std::function<void()>& start) {
+  bool failed = true;
+  Guarded([&] {
+    start();
+    failed = false;
+  });
+  return failed ? 1 : 0;
+}
+
 }  // namespace vortelle

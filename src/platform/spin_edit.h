@@ -12,9 +12,6 @@ class TCSpinEdit : public QAbstractSpinBox {
  public:
   TCSpinEdit(QWidget* parent, int min_value, int max_value, int increment, int value);
 
-  int MinValue() const { return min_; }
-  int MaxValue() const { return max_; }
-  int Increment() const { return increment_; }
   // The value the field stands for now, bounds applied.
   int Value() const;
   void SetValue(int value);

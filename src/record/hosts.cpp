@@ -132,7 +132,7 @@ void TRecordingHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
   }
   try {
     std::string bytes = maps_.ReadFile(settings.CustomMapFile);
-    maps_.PlaceBytes(arena, bytes);
+    maps_.PlaceBytes(arena, settings.CustomMapFile, bytes);
     if (bytes.size() > kMaxMapBytes) {
       unkeepable_ = "the map file is too large to keep in a replay";
       return;
@@ -276,7 +276,7 @@ void TPlaybackHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
   }
   const TEvent& e = ev[map_cursor_++];
   if (e.Kind == TEventKind::MapError) throw std::runtime_error(replay_.MapError);
-  maps_.PlaceBytes(arena, replay_.Maps[e.Payload]);
+  maps_.PlaceBytes(arena, settings.CustomMapFile, replay_.Maps[e.Payload]);
 }
 
 void TPlaybackHost::OnRoundOver(const TMatch& match) {

@@ -19,8 +19,9 @@ namespace vortelle::record {
 struct TMapAccess {
   // A custom map file's bytes, as the loader would read them.
   std::function<std::string(const std::string& file)> ReadFile;
-  // Decodes a custom map file's bytes into the arena's map layer.
-  std::function<void(TArena&, const std::string& bytes)> PlaceBytes;
+  // Decodes a custom map file's bytes into the arena's map layer; the file's name tells what
+  // kind of picture its bytes must be, as it did when the file was read.
+  std::function<void(TArena&, const std::string& file, const std::string& bytes)> PlaceBytes;
   // A premade map, by the settings' map name.
   std::function<void(TArena&, const TMatchSettings&)> PlacePremade;
 };

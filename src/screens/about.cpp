@@ -62,7 +62,6 @@ TAboutForm::TAboutForm()
   Image4->setToolTip(
       QStringLiteral("Millions of people died for the American flag. What have WE "
                      "done to show our patriotism?"));
-  Image4->setCursor(Qt::PointingHandCursor);
   Image4->OnClick = [this] { Guarded([this] { Image4Click(); }); };
 
   Image3 = new TImage(this);
@@ -70,8 +69,8 @@ TAboutForm::TAboutForm()
   Image3->setToolTip(QStringLiteral("The author of Vortelle, Quarnel Software"));
 
   Label6 = AquaLabel(this, QStringLiteral("oftware"), 352, 160, 19);
-  Label3 =
-      AquaLabel(this, QStringLiteral("Game design and programming: Quarnel Software"), 24, 376, 11);
+  // Short enough to end on the black left of the letters.
+  Label3 = AquaLabel(this, QStringLiteral("Made by Quarnel Software"), 24, 376, 11);
   Label5 = AquaLabel(this, QStringLiteral("Copyright"), 496, 376, 11);
   Image2 = new TImage(this);
   Image2->setGeometry(543, 376, 15, 15);

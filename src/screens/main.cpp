@@ -142,7 +142,9 @@ void TMainForm::FormKeyPress(char key) {
 void TMainForm::ShowExportState() {
   // Both labels stand centred near the top of the title picture.
   const int w = Image1->width();
-  Label1->SetCaption(QString::fromStdString(export_.Label1Caption()));
+  // The caption holds the typed 8-bit characters: Latin-1, as the key handler made them.
+  const std::string& caption = export_.Label1Caption();
+  Label1->SetCaption(QString::fromLatin1(caption.data(), qsizetype(caption.size())));
   Label1->move((w - Label1->width()) / 2, 8);
   Label1->setVisible(export_.Label1Visible());
   Label2->move((w - Label2->width()) / 2, 32);

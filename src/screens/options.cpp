@@ -49,7 +49,9 @@ void EnableField(Field* field, bool enabled) {
 
 std::optional<QString> RunOpenPicDialog(QWidget* parent) {
   QFileDialog dialog(parent, QStringLiteral("Load Map"));
-  dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+  // Bitmaps first, as always; pictures from any paint program second.
+  dialog.setNameFilters({QStringLiteral("Bitmaps (*.bmp)"),
+                         QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif)")});
   dialog.setDefaultSuffix(QStringLiteral("bmp"));
   // The file need not exist: the name is checked when a round loads it.
   dialog.setFileMode(QFileDialog::AnyFile);

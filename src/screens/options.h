@@ -61,14 +61,6 @@ class TOptionForm : public QWidget {
   void KeyListBtnClick();
   void PlayerCBoxChange(int rider);
   void PlayerCBoxDblClick(int rider);
-  void Player1CBoxChange() { PlayerCBoxChange(0); }
-  void Player2CBoxChange() { PlayerCBoxChange(1); }
-  void Player3CBoxChange() { PlayerCBoxChange(2); }
-  void Player4CBoxChange() { PlayerCBoxChange(3); }
-  void Player1CBoxDblClick() { PlayerCBoxDblClick(0); }
-  void Player2CBoxDblClick() { PlayerCBoxDblClick(1); }
-  void Player3CBoxDblClick() { PlayerCBoxDblClick(2); }
-  void Player4CBoxDblClick() { PlayerCBoxDblClick(3); }
 
   // The enabling and greying that the handlers do, for a window put back as it was.
   void SetOtherMapEnabled(bool other);  // "Use other map" (true) or "Premade maps"

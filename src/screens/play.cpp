@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "input/key_table.h"
 #include "platform/controls.h"
@@ -43,13 +44,28 @@ TPlayForm::TPlayForm() : raster_(PlayLabelFont()), labels_(Arena(), &raster_) {
 
 void TPlayForm::showEvent(QShowEvent* event) {
   TArenaView::showEvent(event);
-  // The smallest window is 250 x 250 with its frame; the frame is known once it is shown.
+  HoldOuterMinimum();
+}
+
+void TPlayForm::moveEvent(QMoveEvent* event) {
+  TArenaView::moveEvent(event);
+  HoldOuterMinimum();
+}
+
+void TPlayForm::HoldOuterMinimum() {
+  // The smallest window is 250 x 250 with its frame. A window manager frames the window some
+  // time after it is first shown, and framing it moves its client area: look again then.
   const QSize frame = frameGeometry().size() - geometry().size();
-  setMinimumSize(std::max(kMinOuterSize - frame.width(), 1),
-                 std::max(kMinOuterSize - frame.height(), 1));
+  const QSize least(std::max(kMinOuterSize - frame.width(), 1),
+                    std::max(kMinOuterSize - frame.height(), 1));
+  if (minimumSize() != least) setMinimumSize(least);
 }
 
 void TPlayForm::LayOut(TLayoutCause cause) {
+  // New Game asks for the window maximized and lays it out at once; where the window system
+  // maximizes it later, that resize is still New Game's.
+  new_game_until_maximized_ =
+      cause == TLayoutCause::NewGame && isMaximized() && !AtMaximizedSize();
   const TPlayLayout l = PlayLayout(width(), height(), cause);
   labels_.SetLeft(TPlayLabel::Label4, l.Label4);
   labels_.SetLeft(TPlayLabel::ScoreP4Lbl, l.ScoreP4Lbl);
@@ -61,8 +77,17 @@ void TPlayForm::LayOut(TLayoutCause cause) {
   FlushArena();
 }
 
+bool TPlayForm::AtMaximizedSize() const {
+  const QScreen* on = screen();
+  if (on == nullptr) return true;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  return size() == on->availableGeometry().size() - frame;
+}
+
 void TPlayForm::FormResize() {
-  LayOut(TLayoutCause::Resize);
+  // The maximize New Game asked for keeps New Game's layout; every other resize has its own.
+  const bool new_games = std::exchange(new_game_until_maximized_, false) && isMaximized();
+  LayOut(new_games ? TLayoutCause::NewGame : TLayoutCause::Resize);
 }
 
 void TPlayForm::resizeEvent(QResizeEvent* event) {
@@ -111,6 +136,17 @@ void TPlayForm::FormClose() {
   SettingsForm->hide();
   OptionForm->hide();
   SettingsForm->GoBtn->setEnabled(true);
+}
+
+void TPlayForm::changeEvent(QEvent* event) {
+  TArenaView::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && !isMaximized())
+    new_game_until_maximized_ = false;
+}
+
+void TPlayForm::hideEvent(QHideEvent* event) {
+  TArenaView::hideEvent(event);
+  new_game_until_maximized_ = false;
 }
 
 void TPlayForm::closeEvent(QCloseEvent* event) {

@@ -42,12 +42,21 @@ class TPlayForm : public TArenaView {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void HoldOuterMinimum();
+  // Whether the client area has the size a maximized window has on its screen.
+  bool AtMaximizedSize() const;
+
   TQtTextRaster raster_;
   TPlayLabels labels_;
   bool full_screen_ = false;
   bool maximized_before_full_screen_ = true;
+  // New Game laid the window out before the window system maximized it.
+  bool new_game_until_maximized_ = false;
 };
 
 extern TPlayForm* PlayForm;

@@ -144,7 +144,10 @@ void TSettingsForm::GoBtnClick() {
 }
 
 void TSettingsForm::OptionBtnClick() {
+  // It may be open already, behind this window: bring it forward.
   OptionForm->show();
+  OptionForm->raise();
+  OptionForm->activateWindow();
   GoBtn->setEnabled(false);
 }
 

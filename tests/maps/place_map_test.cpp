@@ -8,13 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "bmp_builder.h"
 #include "engine/colors.h"
+#include "maps/bmp_check.h"
 #include "support/scripted_host.h"
 
 namespace vortelle {
@@ -77,6 +81,59 @@ QByteArray Plain24(int w, int h, QRgb colour, int gap = 0) {
     s.Rows.push_back(row);
   }
   return MakeBmp(s);
+}
+
+// A picture of 40 x 30: black, with a white square at x 10 to 19, y 5 to 14, in a format Qt
+// writes ("PNG", "JPEG").
+QByteArray SquarePicture(const char* format) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 10; x < 20; ++x) image.setPixel(x, y, qRgb(255, 255, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format, 100));
+  return bytes;
+}
+
+// The same picture as a GIF (Qt writes none): a two-colour table and LZW codes of 9 bits, with
+// a clear code often enough that the code width never grows.
+QByteArray SquareGif() {
+  QByteArray b("GIF89a");
+  b += QByteArray::fromHex("28001e00" "80" "0000");  // 40 x 30, a table of 2 colours
+  b += QByteArray::fromHex("000000" "ffffff");
+  b += QByteArray::fromHex("2c" "00000000" "28001e00" "00");  // one image over the screen
+  b += char(8);                                            // LZW minimum code size
+  QByteArray codes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  const auto put = [&](std::uint32_t code) {
+    bits |= code << count;
+    count += 9;
+    while (count >= 8) {
+      codes += char(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  put(256);  // clear
+  int since_clear = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (++since_clear == 200) put(256), since_clear = 1;
+      put(x >= 10 && x < 20 && y >= 5 && y < 15 ? 1 : 0);
+    }
+  put(257);  // end
+  if (count > 0) codes += char(bits & 0xFF);
+  for (qsizetype at = 0; at < codes.size(); at += 255) {
+    const QByteArray block = codes.mid(at, 255);
+    b += char(block.size());
+    b += block;
+  }
+  b += char(0);
+  b += char(0x3B);  // trailer
+  return b;
 }
 
 TEST(PlaceMap, PremadeMapsAreChosenByTheLowerCasedText) {
@@ -361,7 +418,7 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   WriteFile(path("planes.bmp"), MakeBmp(no_planes));
   WriteFile(path("huge.bmp"), MakeBmp(huge));
   WriteFile(path("table.bmp"), MakeBmp(table_too_big));
-  WriteFile(path("picture.png"), good);
+  WriteFile(path("picture.tiff"), good);
   WriteFile(path("noext"), good);
 
   const std::string invalid = "Bitmap image is not valid";
@@ -370,7 +427,7 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
     std::string message;
   } cases[] = {
       {QString(), "Unknown picture file extension (.)"},
-      {path("picture.png"), "Unknown picture file extension (.png)"},
+      {path("picture.tiff"), "Unknown picture file extension (.tiff)"},
       {path("noext"), "Unknown picture file extension (.)"},
       {path("folder.bmp") + "/inside", "Unknown picture file extension (.)"},
       {path("missing.bmp"), "Cannot open file " + path("missing.bmp").toStdString()},
@@ -400,6 +457,123 @@ TEST(LoadMapFile, BadFilesGiveAClearMessage) {
   const TPicture whole = LoadMapFile(path("gap.bmp").toStdString());
   ASSERT_EQ(whole.Width, 16);
   EXPECT_EQ(std::count(whole.Pixels.begin(), whole.Pixels.end(), clWhite), 16 * 16);
+}
+
+TEST(LoadMapFile, ReadsPngJpegAndGifPictures) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int tolerance;  // JPEG is lossy
+  } cases[] = {
+      {"square.png", SquarePicture("PNG"), 0},
+      {"square.PNG", SquarePicture("PNG"), 0},
+      {"square.jpg", SquarePicture("JPEG"), 24},
+      {"square.JPEG", SquarePicture("JPEG"), 24},
+      {"square.gif", SquareGif(), 0},
+      {"bitmap-inside.png", Plain24(40, 30, qRgb(0, 0, 0)), 0},  // told by its content
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = WriteFile(dir.filePath(QString::fromLatin1(c.name)), c.bytes);
+    const TPicture p = LoadMapFile(file.toStdString());
+    ASSERT_EQ(p.Width, 40);
+    ASSERT_EQ(p.Height, 30);
+    const bool square = !std::string_view(c.name).starts_with("bitmap");
+    const auto near = [&](TColor got, int want) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((got >> shift) & 0xFF) - want) > c.tolerance) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(p.Pixels[std::size_t(10 * 40 + 15)], square ? 255 : 0));
+    EXPECT_TRUE(near(p.Pixels[std::size_t(25 * 40 + 32)], 0));
+    if (c.tolerance == 0) {
+      EXPECT_EQ(std::count(p.Pixels.begin(), p.Pixels.end(), clWhite), square ? 100 : 0);
+      EXPECT_EQ(std::count(p.Pixels.begin(), p.Pixels.end(), clBlack), square ? 1100 : 1200);
+    }
+  }
+}
+
+// Picture files that stop early or are damaged give the bitmap's message: Qt's JPEG and GIF
+// readers would fill in what is missing and play the rest.
+TEST(LoadMapFile, PicturesCutShortOrDamagedAreNotValid) {
+  QTemporaryDir dir;
+  const QByteArray png = SquarePicture("PNG"), jpeg = SquarePicture("JPEG"), gif = SquareGif();
+  QByteArray png_damaged = png;
+  png_damaged[png.indexOf("IDAT") + 10] = char(png_damaged[png.indexOf("IDAT") + 10] ^ 0x5A);
+  QByteArray png_huge = png;  // the header claims 5000 x 5000 (and its checksum is fixed)
+  {
+    const qsizetype ihdr = png.indexOf("IHDR");
+    png_huge.replace(ihdr + 4, 8, QByteArray::fromHex("0000138800001388"));
+    const quint32 crc = [](const QByteArray& d) {
+      quint32 c = 0xFFFFFFFFu;
+      for (char ch : d) {
+        c ^= std::uint8_t(ch);
+        for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      }
+      return c ^ 0xFFFFFFFFu;
+    }(png_huge.mid(ihdr, 17));
+    for (int i = 0; i < 4; ++i) png_huge[ihdr + 17 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+  }
+  const QByteArray gif_no_trailer = gif.left(gif.size() - 1);
+  QByteArray jpeg_no_end = jpeg.left(jpeg.size() - 2) + QByteArray(64, '\0');
+
+  const std::string invalid = "Bitmap image is not valid";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::string message;
+  } cases[] = {
+      {"empty.png", {}, invalid},
+      {"signature.png", png.left(8), invalid},
+      {"header.png", png.left(33), invalid},
+      {"half.png", png.left(png.size() / 2), invalid},
+      {"no-end.png", png.left(png.size() - 12), invalid},
+      {"one-short.png", png.left(png.size() - 1), invalid},
+      {"damaged.png", png_damaged, invalid},
+      {"huge.png", png_huge, "Bitmap image is too large (5000 x 5000 pixels)"},
+      {"header.jpg", jpeg.left(20), invalid},
+      {"half.jpg", jpeg.left(jpeg.size() / 2), invalid},
+      {"no-end.jpeg", jpeg.left(jpeg.size() - 2), invalid},
+      {"zeros-for-end.jpg", jpeg_no_end, invalid},
+      {"screen.gif", gif.left(13), invalid},
+      {"half.gif", gif.left(gif.size() / 2), invalid},
+      {"no-trailer.gif", gif_no_trailer, invalid},
+      {"text.png", "not a picture at all", invalid},
+      {"bitmap-cut.jpg", Plain24(40, 30, 0).left(200), invalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadError(WriteFile(dir.filePath(QString::fromLatin1(c.name)), c.bytes)), c.message);
+  }
+}
+
+TEST(LoadMapFile, IconsAndMetafilesCannotBeDrawnInto) {
+  QTemporaryDir dir;
+  const std::string message = "Can only modify an image if it contains a bitmap";
+  for (const char* name : {"a.ico", "a.cur", "a.emf", "a.wmf", "a.ICO", "a.Wmf"}) {
+    SCOPED_TRACE(name);
+    // Whatever they hold: even a bitmap's bytes are taken as the type the name says.
+    const QString file = WriteFile(dir.filePath(QString::fromLatin1(name)), Plain24(4, 4, 0));
+    EXPECT_EQ(LoadError(file), message);
+  }
+  const QString missing = dir.filePath(QStringLiteral("missing.ico"));
+  EXPECT_EQ(LoadError(missing), "Cannot open file " + missing.toStdString());
+}
+
+TEST(LoadMapFile, LeavesTheDecodersLimitAsStartUpSetIt) {
+  QTemporaryDir dir;
+  const QString bmp = WriteFile(dir.filePath(QStringLiteral("a.bmp")), Plain24(4, 4, 0));
+  const QString png = WriteFile(dir.filePath(QStringLiteral("a.png")), SquarePicture("PNG"));
+  const int before = QImageReader::allocationLimit();
+  LimitMapDecoding();
+  const int limit = QImageReader::allocationLimit();
+  EXPECT_GE(std::int64_t(limit) * 1024 * 1024, kMaxMapPixels * 4);
+  QImageReader::setAllocationLimit(limit + 7);
+  EXPECT_EQ(LoadError(bmp), "loaded");
+  EXPECT_EQ(LoadError(png), "loaded");
+  EXPECT_EQ(QImageReader::allocationLimit(), limit + 7);
+  QImageReader::setAllocationLimit(before);
 }
 
 TEST(PlaceMap, ABadCustomFileLeavesTheArenaUsable) {

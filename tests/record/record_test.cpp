@@ -20,7 +20,7 @@ using testing::Rig;
 TMapAccess FakeMaps(std::function<std::string(const std::string&)> read = {}) {
   TMapAccess a;
   a.ReadFile = read ? std::move(read) : [](const std::string&) { return std::string("abc"); };
-  a.PlaceBytes = [](TArena& arena, const std::string& bytes) {
+  a.PlaceBytes = [](TArena& arena, const std::string&, const std::string& bytes) {
     TPicture p;
     p.Width = arena.MapRectWidth();
     p.Height = arena.MapRectHeight();

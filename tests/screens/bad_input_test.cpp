@@ -29,6 +29,7 @@
 #include "screens/settings.h"
 
 using namespace vortelle;
+using namespace vortelle::testing;
 
 namespace {
 
@@ -63,14 +64,6 @@ class TBoxCloser {
   QTimer timer_;
 };
 
-void PostKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QCoreApplication::postEvent(PlayForm, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-}
-
-bool AtTickEnd(const TMessagePoint& p, int tick) {
-  return !p.Paused && p.Match != nullptr && p.Match->Tick() == tick;
-}
-
 // Types over a field's text, as a player does: select all, then the keys (Backspace for none).
 void Type(QWidget* field, QLineEdit* line, const QString& text) {
   field->setFocus();
@@ -80,6 +73,8 @@ void Type(QWidget* field, QLineEdit* line, const QString& text) {
   else
     QTest::keyClicks(field, text);
 }
+
+constexpr uid_t kNobody = 65534;
 
 QByteArray LittleEndian(std::uint32_t v, int bytes) {
   QByteArray out;
@@ -120,14 +115,20 @@ void Write(const QString& path, const QByteArray& bytes) {
   QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray GoodBitmap() {
+// A black picture of 120 x 90 with one white pixel, in a file format Qt writes.
+QByteArray GoodPicture(const char* format) {
   QImage image(120, 90, QImage::Format_RGB32);
   image.fill(Qt::black);
+  image.setPixel(60, 45, qRgb(255, 255, 255));
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
+  image.save(&buffer, format);
   return bytes;
+}
+
+QByteArray GoodBitmap() {
+  return GoodPicture("BMP");
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ class BadInputTest : public QObject {
     points_ = 0;
     last_round_ = -1;
     last_tick_ = 0;
-    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+    PlayMatch([&](const TMessagePoint& p) {
       ++points_;
       if (p.Match != nullptr) {
         last_round_ = p.Match->RoundIndex();
@@ -156,8 +157,6 @@ class BadInputTest : public QObject {
       }
       script(p);
     });
-    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
-    SettingsForm->Host().SetMessageHook({});
   }
 
   // Through the Options window: "Use other map", the name typed into the field, Done.
@@ -184,8 +183,12 @@ class BadInputTest : public QObject {
     QVERIFY(dir_.isValid());
     Write(Path("arena.bmp"), GoodBitmap());
     Write(Path("arena"), GoodBitmap());
-    Write(Path("arena.png"), GoodBitmap());
+    Write(Path("arena.tif"), GoodBitmap());
     Write(Path("icon.bmp"), Icon());
+    Write(Path("icon.ico"), Icon());
+    Write(Path("drawing.wmf"), QByteArray("\xd7\xcd\xc6\x9a", 4) + QByteArray(40, '\0'));
+    Write(Path("cut.png"), GoodPicture("PNG").left(GoodPicture("PNG").size() / 2));
+    Write(Path("arena.png"), GoodPicture("PNG"));
     Write(Path("broken.bmp"), "BM" + QByteArray(200, '\x7f'));
     Write(Path("cut.bmp"), GoodBitmap().left(GoodBitmap().size() / 2));
     Write(Path("huge.bmp"), HugeBitmap());
@@ -194,15 +197,7 @@ class BadInputTest : public QObject {
 
   void init() {
     boxes_ = std::make_unique<TBoxCloser>();
-    CreateForms();
-    SettingsForm->Host().SetSleepScale(0.0);
-    SettingsForm->Host().SetCalendar([] { return 1000u; });
-    OptionForm->SpeedRatioEdit->SetValue(0);
-    SettingsForm->RoundsEdit->SetValue(1);
-    MainForm->show();
-    MainForm->NewGame1->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(PlayForm));
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(OpenQuickMatchWindows());
   }
   void cleanup() {
     DestroyForms();
@@ -218,8 +213,13 @@ class BadInputTest : public QObject {
                                 << "Unknown picture file extension (.)";
     QTest::newRow("no extension") << "arena"
                                   << "Unknown picture file extension (.)";
-    QTest::newRow("a picture of another type") << "arena.png"
-                                               << "Unknown picture file extension (.png)";
+    QTest::newRow("a picture type we do not read") << "arena.tif"
+                                                   << "Unknown picture file extension (.tif)";
+    QTest::newRow("an icon") << "icon.ico"
+                             << "Can only modify an image if it contains a bitmap";
+    QTest::newRow("a metafile") << "drawing.wmf"
+                                << "Can only modify an image if it contains a bitmap";
+    QTest::newRow("a PNG cut short") << "cut.png" << invalid;
     QTest::newRow("missing file") << "missing.bmp" << open + Path("missing.bmp");
     QTest::newRow("a folder") << "folder.bmp" << open + Path("folder.bmp");
     QTest::newRow("not a bitmap inside") << "broken.bmp" << invalid;
@@ -272,6 +272,22 @@ class BadInputTest : public QObject {
     ExpectMatchEndedByTheMap();
   }
 
+  void pictureMapPlays() {
+    ChooseMapFile(Path("arena.png"));
+    Play([](const TMessagePoint& p) {
+      if (AtTickEnd(p, 3)) PostKey(Qt::Key_5, Qt::KeypadModifier);  // rider 2 turns back
+    });
+    QVERIFY(boxes_->Shown.isEmpty());
+    QCOMPARE(last_tick_, 4);
+    // The round's map is the picture, framed: its white pixel is where the file has it.
+    const TPicture& map = PlayForm->Arena().MapPicture();
+    QCOMPARE(map.Width, 120);
+    QCOMPARE(map.Height, 90);
+    QCOMPARE(map.Pixels[45 * 120 + 60], clWhite);
+    QCOMPARE(map.Pixels[45 * 120 + 61], clBlack);
+    QVERIFY(PlayForm->Labels().Visible(TPlayLabel::GameOverLbl));
+  }
+
   void exportThatCannotBeWritten_data() {
     QTest::addColumn<QString>("why");
     QTest::newRow("a folder takes the name") << "folder";
@@ -289,20 +305,27 @@ class BadInputTest : public QObject {
     struct Restore {
       QString dir, here;
       ~Restore() {
+        if (getuid() == 0 && geteuid() != 0 && seteuid(0) != 0) std::abort();
         QFile::setPermissions(here, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir::setCurrent(dir);
       }
     } restore{old, here};
     if (why == "folder") QVERIFY(QDir(here).mkdir("Cycles"));
     if (why == "removed") QVERIFY(QDir(here).removeRecursively());
+    // Root writes into any folder: there the keys are typed by a user without those rights.
+    const bool as_nobody = why == "read-only" && geteuid() == 0;
     if (why == "read-only") {
-      if (geteuid() == 0) QSKIP("root writes into read-only folders");
-      QVERIFY(QFile::setPermissions(here, QFile::ReadOwner | QFile::ExeOwner));
+      const QFile::Permissions read_only = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+      QVERIFY(QFile::setPermissions(dir.path(), read_only | QFile::WriteOwner));
+      QVERIFY(QFile::setPermissions(here, read_only));
     }
 
     PlayForm->close();  // back to the title window
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    if (as_nobody) QCOMPARE(seteuid(kNobody), 0);
     QTest::keyClicks(MainForm, QStringLiteral("`pm0"));
+    if (as_nobody) QCOMPARE(seteuid(0), 0);
     QCOMPARE(boxes_->Texts(), QStringList{QStringLiteral("Cannot create file Cycles")});
     QCOMPARE(boxes_->Shown[0].Icon, QMessageBox::Critical);
     QVERIFY(!QFileInfo(QDir(here).filePath("Cycles")).isFile());

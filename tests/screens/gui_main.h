@@ -1,9 +1,20 @@
 #pragma once
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
+#include "engine/match.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "platform/qt_host.h"
+#include "platform/spin_edit.h"
+#include "screens/forms.h"
+#include "screens/main.h"
+#include "screens/options.h"
+#include "screens/play.h"
+#include "screens/settings.h"
 
 // The test program's entry: our application object and fonts, then the test class. ctest runs
 // it on the offscreen platform with a 1920 x 1080 screen (see CMakeLists.txt). The replays of
@@ -18,3 +29,37 @@
     TestClass test;                                                  \
     return QTest::qExec(&test, argc, argv);                          \
   }
+
+namespace vortelle::testing {
+
+// The windows as a player finds them after New Game, set for quick matches: one round, no
+// waits, a fixed calendar. False if the play and Settings windows did not come up.
+[[nodiscard]] inline bool OpenQuickMatchWindows() {
+  CreateForms();
+  SettingsForm->Host().SetSleepScale(0.0);
+  SettingsForm->Host().SetCalendar([] { return 1000u; });
+  OptionForm->SpeedRatioEdit->SetValue(0);
+  SettingsForm->RoundsEdit->SetValue(1);
+  MainForm->show();
+  MainForm->NewGame1->trigger();
+  return QTest::qWaitForWindowExposed(PlayForm) && QTest::qWaitForWindowExposed(SettingsForm);
+}
+
+// Clicks Go! and plays the match to its end; script runs at every message point.
+inline void PlayMatch(const std::function<void(const TMessagePoint&)>& script) {
+  SettingsForm->Host().SetMessageHook(script);
+  QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+  SettingsForm->Host().SetMessageHook({});
+}
+
+// A key pressed on the play window, handled at the loop's next message point.
+inline void PostKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QCoreApplication::postEvent(PlayForm, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+}
+
+// The message point at the end of the given tick.
+inline bool AtTickEnd(const TMessagePoint& p, int tick) {
+  return !p.Paused && p.Match != nullptr && p.Match->Tick() == tick;
+}
+
+}  // namespace vortelle::testing

@@ -21,13 +21,9 @@
 #include "screens/settings.h"
 
 using namespace vortelle;
+using namespace vortelle::testing;
 
 namespace {
-
-// A key pressed on the play window, handled at the loop's next message point.
-void PostKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QCoreApplication::postEvent(PlayForm, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-}
 
 void PostClose() {
   QMetaObject::invokeMethod(PlayForm, &QWidget::close, Qt::QueuedConnection);
@@ -68,7 +64,7 @@ class MatchGuiTest : public QObject {
 
   // Clicks Go! and plays the match to its end; script runs at every message point.
   void Play(const std::function<void(const TMessagePoint&)>& script) {
-    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+    PlayMatch([&](const TMessagePoint& p) {
       ++points_;
       if (p.Match != nullptr) {
         if (!matches_.contains(p.Match)) matches_ << p.Match;
@@ -78,12 +74,6 @@ class MatchGuiTest : public QObject {
       }
       script(p);
     });
-    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
-    SettingsForm->Host().SetMessageHook({});
-  }
-
-  static bool AtTickEnd(const TMessagePoint& p, int tick) {
-    return !p.Paused && p.Match != nullptr && p.Match->Tick() == tick;
   }
 
  private slots:
@@ -93,15 +83,7 @@ class MatchGuiTest : public QObject {
     winner_ = -1;
     matches_.clear();
     SetErrorSink([this](const QString& m) { errors_ << m; });
-    CreateForms();
-    SettingsForm->Host().SetSleepScale(0.0);
-    SettingsForm->Host().SetCalendar([] { return 1000u; });
-    OptionForm->SpeedRatioEdit->SetValue(0);
-    SettingsForm->RoundsEdit->SetValue(1);
-    MainForm->show();
-    MainForm->NewGame1->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(PlayForm));
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(OpenQuickMatchWindows());
   }
   void cleanup() {
     DestroyForms();

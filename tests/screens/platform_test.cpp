@@ -326,6 +326,35 @@ class PlatformTest : public QObject {
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.last(), QStringLiteral("from a handler"));
   }
+
+  // The start-up: an exception that escapes it is shown and the program ends with status 1.
+  void startUpFailureEndsWithStatus1_data() {
+    QTest::addColumn<int>("throws");  // 0 nothing, 1 a standard exception, 2 anything else
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("runs to its end") << 0 << 0 << QStringList{};
+    QTest::newRow("a standard exception")
+        << 1 << 1 << QStringList{QStringLiteral("Cannot open file x.ttf")};
+    QTest::newRow("anything else") << 2 << 1
+                                   << QStringList{QStringLiteral("An unexpected error occurred.")};
+  }
+  void startUpFailureEndsWithStatus1() {
+    QFETCH(int, throws);
+    QFETCH(int, status);
+    QFETCH(QStringList, shown);
+    QStringList messages;
+    SetErrorSink([&](const QString& m) { messages << m; });
+    bool ran = false;
+    const int got = RunProgram([&] {
+      ran = true;
+      if (throws == 1) throw std::runtime_error("Cannot open file x.ttf");
+      if (throws == 2) throw 7;
+    });
+    SetErrorSink({});
+    QVERIFY(ran);
+    QCOMPARE(got, status);
+    QCOMPARE(messages, shown);
+  }
 };
 
 VORTELLE_GUI_TEST_MAIN(PlatformTest)

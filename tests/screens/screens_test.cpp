@@ -1,6 +1,7 @@
 // The six windows: start-up, the ways between them, their enabling rules and the play
 // window's layout and key handler.
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include "gui_main.h"
+#include "maps/stored_pictures.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/message.h"
@@ -132,7 +134,9 @@ class ScreensTest : public QObject {
     QTest::keySequence(MainForm, QKeySequence(Qt::CTRL | Qt::Key_N));
     QCOMPARE(Shown(), QStringLiteral("01100"));
     QVERIFY(PlayForm->windowState().testFlag(Qt::WindowMaximized));
-    QVERIFY(SettingsForm->isActiveWindow() || !PlayForm->isActiveWindow());
+    // The Settings window floats over the play window and has the keyboard.
+    QVERIFY(QTest::qWaitForWindowActive(SettingsForm));
+    QVERIFY(!PlayForm->isActiveWindow());
   }
 
   void layoutNumbers_data() {
@@ -253,6 +257,87 @@ class ScreensTest : public QObject {
     QVERIFY(!strength_on());
   }
 
+  // Only a choice from the list selects an entry: a typed text that names one, however the
+  // field then loses the focus, leaves the box with no entry chosen.
+  void typedTextNeverChoosesAnEntry_data() {
+    QTest::addColumn<QString>("box");    // "Bullets" or "Difficulty" (rider 1's)
+    QTest::addColumn<QString>("typed");  // empty: the entry chosen with the Down key instead
+    QTest::addColumn<QString>("leave");  // "Tab", "Done" or "click" (on another control)
+    QTest::addColumn<int>("index");      // the ItemIndex that Go! reads
+    QTest::addColumn<QString>("text");   // the text that Go! reads
+    QTest::newRow("On, Tab") << "Bullets"
+                             << "On"
+                             << "Tab" << -1 << "On";
+    QTest::newRow("on, Done") << "Bullets"
+                              << "on"
+                              << "Done" << -1 << "on";
+    QTest::newRow("On, a click elsewhere") << "Bullets"
+                                           << "On"
+                                           << "click" << -1 << "On";
+    QTest::newRow("Hard, Tab") << "Difficulty"
+                               << "Hard"
+                               << "Tab" << -1 << "Hard";
+    QTest::newRow("Hard, Done") << "Difficulty"
+                                << "Hard"
+                                << "Done" << -1 << "Hard";
+    QTest::newRow("medium, a click elsewhere") << "Difficulty"
+                                               << "medium"
+                                               << "click" << -1 << "medium";
+    QTest::newRow("chosen with the keys, Tab") << "Bullets"
+                                               << ""
+                                               << "Tab" << 0 << "Off";
+    QTest::newRow("chosen with the keys, Done") << "Difficulty"
+                                                << ""
+                                                << "Done" << 0 << "Easy";
+  }
+  void typedTextNeverChoosesAnEntry() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    OpenGame();
+    QTest::mouseClick(SettingsForm->OptionBtn, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(OptionForm));
+    const bool bullets = box == "Bullets";
+    if (!bullets) QTest::mouseDClick(OptionForm->PlayerCBox[0]->lineEdit(), Qt::LeftButton);
+    TComboBox* field = bullets ? OptionForm->BulletsCBox : OptionForm->DifficultCBox[0];
+    QVERIFY(field->isEnabled());
+    field->setFocus();
+    QVERIFY(field->lineEdit()->hasFocus());
+    if (typed.isEmpty())
+      QTest::keyClick(field, Qt::Key_Down);
+    else
+      TypeInto(field, typed);
+
+    if (leave == "Tab")
+      QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+    else if (leave == "click")
+      QTest::mouseClick(OptionForm->RdioBtn1, Qt::LeftButton);
+    else
+      QTest::mouseClick(OptionForm->BitBtn1, Qt::LeftButton);
+    QVERIFY(!field->lineEdit()->hasFocus());
+
+    const TMatchSettings s = SettingsForm->ReadMatchSettings();
+    QCOMPARE(bullets ? s.BulletsIndex : s.DifficultyIndex[0], index);
+    QCOMPARE(field->Text(), text);
+    if (!bullets) QCOMPARE(s.DifficultyText[0], text.toStdString());
+    QCOMPARE(OptionForm->BulletsOn(), bullets && index == 1);
+  }
+
+  void optionsComesForwardWhenAlreadyOpen() {
+    OpenGame();
+    QTest::mouseClick(SettingsForm->OptionBtn, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(OptionForm));
+    // The player goes back to the Settings window; Options stays open behind it.
+    SettingsForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(SettingsForm));
+    QVERIFY(OptionForm->isVisible());
+    QTest::mouseClick(SettingsForm->OptionBtn, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(OptionForm));
+    QVERIFY(!SettingsForm->GoBtn->isEnabled());
+  }
+
   void riderKindBoxes() {
     OptionForm->show();
     for (std::size_t r = 0; r < 4; ++r) {
@@ -337,6 +422,25 @@ class ScreensTest : public QObject {
     QCOMPARE(s.MapChoice, 1);
     QCOMPARE(s.PremadeMap, std::string("Border"));
     QVERIFY(s.CustomMapFile.empty());
+  }
+
+  void loadDialogOffersBitmapsThenPictures() {
+    OptionForm->show();
+    QTest::mouseClick(OptionForm->RdioBtn2, Qt::LeftButton);
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      filters = dialog->nameFilters();
+      selected = dialog->selectedNameFilter();
+      dialog->reject();
+    });
+    QTest::mouseClick(OptionForm->LoadBtn, Qt::LeftButton);
+    QCOMPARE(filters, (QStringList{QStringLiteral("Bitmaps (*.bmp)"),
+                                   QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif)")}));
+    QCOMPARE(selected, filters.value(0));
+    QVERIFY(OptionForm->MapEdit->Text().isEmpty());  // cancelled
   }
 
   void aboutTwiceAndTheFlag() {
@@ -473,6 +577,50 @@ class ScreensTest : public QObject {
     QCOMPARE(MainForm->Label1->Caption(), QStringLiteral("x"));
     QVERIFY(!MainForm->Label2->isVisible());
     QDir::setCurrent(old);
+  }
+
+  // The export's caption shows the typed 8-bit character as it is.
+  void exportCaptionShowsLatin1_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("e acute") << QStringLiteral("\u00e9");
+    QTest::newRow("code 128") << QStringLiteral("\u0080");
+    QTest::newRow("y diaeresis, code 255") << QStringLiteral("\u00ff");
+    QTest::newRow("plain ASCII") << QStringLiteral("q");
+  }
+  void exportCaptionShowsLatin1() {
+    QFETCH(QString, typed);
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTest::keyClick(MainForm, Qt::Key_QuoteLeft, Qt::NoModifier);
+    QCOMPARE(MainForm->Label1->Caption(), QStringLiteral("`"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(MainForm, &press);
+    QCOMPARE(MainForm->Label1->Caption(), typed);
+    QVERIFY(MainForm->Label1->isVisible());
+  }
+
+  void aboutWindowGivesNoSecretAway() {
+    TAboutForm about;
+    // The cursor is the same everywhere, the flag included.
+    for (QWidget* w : about.findChildren<QWidget*>())
+      QVERIFY2(!w->testAttribute(Qt::WA_SetCursor), qPrintable(w->objectName()));
+    QCOMPARE(about.Image4->cursor().shape(), Qt::ArrowCursor);
+
+    // The credit line stands on the black of the picture, clear of its letters and of the
+    // year notice.
+    const QImage picture = StoredPicture(TStoredPicture::Logo);
+    const QRect credit = about.Label3->geometry();
+    QVERIFY(!about.Label3->Caption().isEmpty());
+    QVERIFY(credit.right() < about.Label5->x());
+    const QPoint origin = about.Image1->pos();
+    int covered = 0;
+    for (int y = credit.top(); y <= credit.bottom(); ++y)
+      for (int x = credit.left(); x <= credit.right(); ++x) {
+        const QPoint at = QPoint(x, y) - origin;
+        if (!picture.rect().contains(at) || !about.Image1->geometry().contains(x, y)) continue;
+        covered += (picture.pixel(at) & 0xFFFFFF) != 0;
+      }
+    QCOMPARE(covered, 0);
   }
 };
 

@@ -80,7 +80,7 @@ class TJoinerHost : public TSimHost {
   }
   void PlaceMap(TArena& arena, const TMatchSettings& settings) override {
     if (settings.MapChoice == kCustomMapChoice)
-      MapAccess().PlaceBytes(arena, map_);
+      MapAccess().PlaceBytes(arena, settings.CustomMapFile, map_);
     else
       TSimHost::PlaceMap(arena, settings);
   }
