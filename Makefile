@@ -7,9 +7,15 @@ BUILD_TYPE ?= RelWithDebInfo
 # under a window manager in tests/screens).
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev libenet-dev \
-            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils
+            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils ccache
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Rebuilds reuse earlier compiles through ccache where it is installed. Paths are taken relative
+# to the checkout, so two clones of the project share one cache.
+CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build run test package sanitize fuzz clean
 
@@ -27,7 +33,7 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CCACHE)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -47,7 +53,7 @@ package: build
 # The whole suite and a 2,000-round soak with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELLE_SANITIZE=ON \
-	      -DVORTELLE_BUILD_BENCH=OFF
+	      -DVORTELLE_BUILD_BENCH=OFF $(CCACHE)
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j$(JOBS)

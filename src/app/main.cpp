@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QSettings>
 #include <optional>
 
 #include "app/command_line.h"

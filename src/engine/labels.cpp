@@ -61,6 +61,13 @@ void TPlayLabels::SetLeft(TPlayLabel id, int left) {
   if (s.Visible) Sync(id);
 }
 
+void TPlayLabels::SetTop(TPlayLabel id, int top) {
+  State& s = labels_[Index(id)];
+  if (s.Top == top) return;
+  s.Top = top;
+  if (s.Visible) Sync(id);
+}
+
 void TPlayLabels::SetColor(TPlayLabel id, TColor color) {
   State& s = labels_[Index(id)];
   if (s.Color == color) return;

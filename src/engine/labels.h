@@ -55,6 +55,7 @@ class TPlayLabels {
 
   void SetCaption(TPlayLabel id, std::string_view caption);
   void SetLeft(TPlayLabel id, int left);
+  void SetTop(TPlayLabel id, int top);  // replays put a label back where it was
   void SetColor(TPlayLabel id, TColor color);
   void SetVisible(TPlayLabel id, bool visible);
   void Show(TPlayLabel id) { SetVisible(id, true); }

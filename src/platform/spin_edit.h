@@ -12,6 +12,8 @@ class TCSpinEdit : public QAbstractSpinBox {
  public:
   TCSpinEdit(QWidget* parent, int min_value, int max_value, int increment, int value);
 
+  int MinValue() const { return min_; }
+  int MaxValue() const { return max_; }
   // The value the field stands for now, bounds applied.
   int Value() const;
   void SetValue(int value);
