@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -95,8 +96,9 @@ TMatchSettings Settings(int players, const char* kinds, int rounds) {
   s.StrengthText = "Med";
   s.MapChoice = 1;
   s.PremadeMap = "Border";
+  const std::size_t given = std::strlen(kinds);  // riders past the given letters are computers
   for (int r = 0; r < 4; ++r) {
-    s.KindText[std::size_t(r)] = kinds[r] == 'h' ? "Human" : "Computer";
+    s.KindText[std::size_t(r)] = std::size_t(r) < given && kinds[r] == 'h' ? "Human" : "Computer";
     s.DifficultyText[std::size_t(r)] = "Hard";
     s.DifficultyIndex[std::size_t(r)] = 2;
   }
