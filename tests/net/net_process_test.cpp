@@ -350,7 +350,8 @@ TEST(NetFaults, RandomDatagramsAtARunningHostChangeNothing) {
     (run == 0 ? clean : pelted) = MatchLines(m.Out(host));
     if (run == 1) {
       // The stranger's messages reached the host and were dropped.
-      EXPECT_EQ(m.Err(host).find("0 undecodable, 0 out of place, 0 from strangers"), std::string::npos)
+      EXPECT_EQ(m.Err(host).find("dropped 0 undecodable, 0 out of place, 0 from strangers"),
+                std::string::npos)
           << m.Err(host);
     }
   }
