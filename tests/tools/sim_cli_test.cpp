@@ -1,45 +1,17 @@
 // Runs the vortelle-sim program itself, as a user or a script would.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_sim.h"
 #include "version/version.h"
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::vector<std::string> out;  // stdout lines
-  std::vector<std::string> err;  // stderr lines
-};
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-RunResult RunSim(const std::string& args) {
-  // ctest runs the tests side by side: each process keeps its own files.
-  const std::string base = ::testing::TempDir() + "/sim_" + std::to_string(getpid());
-  const std::string out = base + "_out.txt", err = base + "_err.txt";
-  const std::string cmd =
-      std::string("'") + VORTELLE_SIM_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(cmd.c_str());
-  RunResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadLines(out);
-  r.err = ReadLines(err);
-  return r;
-}
+using vortelle::test::RunResult;
+using vortelle::test::RunSim;
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;

@@ -1,7 +1,6 @@
 // vortelle-sim --record and --replay, run as a user or a script would.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,38 +9,17 @@
 #include <vector>
 
 #include "record/codec.h"
+#include "run_sim.h"
 
 namespace {
 
 using namespace vortelle::record;
 
-struct RunResult {
-  int status = -1;
-  std::vector<std::string> out;
-  std::vector<std::string> err;
-};
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using vortelle::test::RunResult;
+using vortelle::test::RunSim;
 
 std::string Temp(const std::string& name) {
   return ::testing::TempDir() + "/sim_replay_" + std::to_string(getpid()) + "_" + name;
-}
-
-RunResult RunSim(const std::string& args) {
-  const std::string out = Temp("out.txt"), err = Temp("err.txt");
-  const std::string cmd =
-      std::string("'") + VORTELLE_SIM_BINARY + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(cmd.c_str());
-  RunResult r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadLines(out);
-  r.err = ReadLines(err);
-  return r;
 }
 
 std::vector<std::string> RoundLines(const std::vector<std::string>& lines) {
