@@ -229,26 +229,58 @@ void THostLink::CheckSilence() {
   }
 }
 
-bool THostLink::Gather(int timeout_ms, const std::function<void(const std::string&)>& log) {
+bool THostLink::Ready(const TLog& log) {
+  for (; told_ < machines_.size(); ++told_) {
+    const TMachine& m = machines_[told_];
+    if (!m.Hello && m.Active) break;
+    if (!log) continue;
+    if (m.Accepted)
+      log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
+    else if (!m.Refused.empty())
+      log("refused a machine: " + m.Refused);
+  }
+  bool measured = true;
+  for (const TMachine& m : machines_)
+    if (m.Active && m.Accepted && !m.Watch && m.RttMs < 0) measured = false;
+  return granted_ == remote_ && measured;
+}
+
+bool THostLink::Gather(int timeout_ms, const TLog& log) {
   const std::int64_t start = transport_.NowMs();
-  std::size_t told = 0;
   while (true) {
     Service(10);
-    for (; told < machines_.size(); ++told) {
-      const TMachine& m = machines_[told];
-      if (!m.Hello && m.Active) break;
-      if (!log) continue;
-      if (m.Accepted)
-        log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
-      else if (!m.Refused.empty())
-        log("refused a machine: " + m.Refused);
-    }
-    bool measured = true;
-    for (const TMachine& m : machines_)
-      if (m.Active && m.Accepted && !m.Watch && m.RttMs < 0) measured = false;
-    if (granted_ == remote_ && measured) break;
+    if (Ready(log)) break;
     if (timeout_ms >= 0 && transport_.NowMs() - start > timeout_ms) return false;
   }
+  Begin();
+  return true;
+}
+
+bool THostLink::Poll(const TLog& log) {
+  Service(0);
+  return Ready(log);
+}
+
+void THostLink::SetRemote(std::uint8_t remote) {
+  if (started_) return;
+  remote_ = std::uint8_t(remote & 0x0F);
+  for (TMachine& m : machines_)
+    if (m.Active && m.Accepted && !m.Watch && (m.Riders & ~remote_) != 0) {
+      granted_ &= std::uint8_t(~m.Riders);
+      Refuse(m, "The host now steers riders " + RiderList(std::uint8_t(m.Riders & ~remote_)) +
+                    " another way");
+    }
+}
+
+std::vector<THostLink::TMachineView> THostLink::Machines() const {
+  std::vector<TMachineView> v;
+  for (const TMachine& m : machines_)
+    if (m.Active && m.Accepted) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
+  return v;
+}
+
+void THostLink::Begin() {
+  if (started_) return;
   // The input delay: a change must reach the host before the host needs it, at the pace the
   // match would keep on a screen.
   int rtt = 0;
@@ -260,7 +292,19 @@ bool THostLink::Gather(int timeout_ms, const std::function<void(const std::strin
   started_ = true;
   for (TMachine& m : machines_)
     if (m.Active && m.Accepted) Welcome(m);
-  return true;
+}
+
+void THostLink::Idle() {
+  Service(0);
+  if (!started_) return;
+  CheckSilence();
+  Beat();
+}
+
+void THostLink::Layout(const std::vector<record::TSize>& resizes,
+                       const std::vector<record::TLabelChange>& labels) {
+  layout_resizes_.insert(layout_resizes_.end(), resizes.begin(), resizes.end());
+  layout_labels_.insert(layout_labels_.end(), labels.begin(), labels.end());
 }
 
 void THostLink::NoteAnswer(const TAnswer& answer) {
@@ -293,6 +337,13 @@ const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TCo
   section_.clear();
   for (const TPending& p : pending_)
     if (p.Point == point) out_.Board.push_back(p.Change);
+  out_.Resizes.swap(layout_resizes_);
+  layout_resizes_.clear();
+  out_.Labels.swap(layout_labels_);
+  layout_labels_.clear();
+  // More than a bundle carries: the last size is what matters most.
+  if (out_.Resizes.size() > kMaxResizes)
+    out_.Resizes.erase(out_.Resizes.begin(), out_.Resizes.end() - std::ptrdiff_t(kMaxResizes));
   std::erase_if(pending_, [&](const TPending& p) { return p.Point <= point; });
   if (newly_taken_ != 0) {
     out_.TakeOver = newly_taken_;
@@ -415,22 +466,29 @@ void TJoinLink::Handle(TNetEvent& ev) {
   ++counters_.OutOfPlace;  // what only a joiner sends
 }
 
-std::optional<TWelcome> TJoinLink::Join(const THello& hello, int timeout_ms, std::string& error) {
+void TJoinLink::Ask(const THello& hello) {
   watch_ = hello.Watch;
   last_heard_ = transport_.NowMs();
   Send(hello);
-  const std::int64_t until = transport_.NowMs() + timeout_ms;
+}
+
+bool TJoinLink::Answered(int timeout_ms) {
   TNetEvent ev;
+  const std::int64_t until = transport_.NowMs() + timeout_ms;
   while (!welcome_ && refused_.empty() && ended_.empty()) {
-    const std::int64_t now = transport_.NowMs();
-    if (now >= until) {
-      error = "No answer from the host";
-      return std::nullopt;
+    const std::int64_t left = until - transport_.NowMs();
+    if (!transport_.Poll(ev, int(std::clamp<std::int64_t>(left, 0, 50)))) {
+      if (left <= 0) return false;
+      continue;
     }
-    if (transport_.Poll(ev, int(std::min<std::int64_t>(until - now, 50)))) Handle(ev);
+    Handle(ev);
   }
+  return true;
+}
+
+std::optional<TWelcome> TJoinLink::Welcome(std::string& error) {
   if (!welcome_) {
-    error = !refused_.empty() ? refused_ : ended_;
+    error = !refused_.empty() ? refused_ : !ended_.empty() ? ended_ : "No answer from the host";
     return std::nullopt;
   }
   welcomed_ = true;
@@ -438,6 +496,22 @@ std::optional<TWelcome> TJoinLink::Join(const THello& hello, int timeout_ms, std
   covered_ = delay_ - 1;
   last_heard_ = transport_.NowMs();
   return welcome_;
+}
+
+std::optional<TWelcome> TJoinLink::Join(const THello& hello, int timeout_ms, std::string& error) {
+  Ask(hello);
+  Answered(timeout_ms);
+  return Welcome(error);
+}
+
+void TJoinLink::Idle() {
+  TNetEvent ev;
+  for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+  const std::int64_t now = transport_.NowMs();
+  if (welcomed_ && !left_ && now - last_beat_ >= kBeatMs) {
+    last_beat_ = now;
+    Send(TBeat{});
+  }
 }
 
 const TBundle* TJoinLink::Wait(std::uint32_t point) {

@@ -39,9 +39,30 @@ class THostLink : public ILockstepLink {
   // machines that join receive it (Riders and Delay are filled in per machine).
   THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcome);
 
+  using TLog = std::function<void(const std::string&)>;
   // Before the match: takes machines until every remote rider has one. log gets one line per
-  // machine taken or refused. timeout_ms < 0: waits as long as it takes.
-  bool Gather(int timeout_ms, const std::function<void(const std::string&)>& log);
+  // machine taken or refused. timeout_ms < 0: waits as long as it takes. Then Begin.
+  bool Gather(int timeout_ms, const TLog& log);
+  // Gather for an event loop: handles what came, without waiting. True once every remote rider
+  // has a machine whose round trip is known.
+  bool Poll(const TLog& log);
+  // Starts the match: fixes the input delay and sends every machine that takes part the match.
+  void Begin();
+  bool Begun() const { return started_; }
+  // Before Begin: the match as the machines receive it, and the riders steered from elsewhere.
+  // A machine holding a rider that is no longer remote is let go with the reason.
+  void SetWelcome(TWelcome welcome) { welcome_ = std::move(welcome); }
+  void SetRemote(std::uint8_t remote);
+  std::uint8_t Remote() const { return remote_; }
+  // Remote riders no machine has taken yet.
+  std::uint8_t Missing() const { return std::uint8_t(remote_ & ~granted_); }
+  struct TMachineView {
+    std::string Name;  // where it is
+    std::uint8_t Riders = 0;
+    bool Watch = false;
+  };
+  // The machines taking part now.
+  std::vector<TMachineView> Machines() const;
   std::uint32_t Delay() const { return delay_; }
   // Fixes the input delay instead of measuring it (0: measure); before Gather.
   void FixDelay(std::uint32_t delay) { fixed_delay_ = delay; }
@@ -56,6 +77,9 @@ class THostLink : public ILockstepLink {
     return std::nullopt;
   }
   void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
+  void Layout(const std::vector<record::TSize>& resizes,
+              const std::vector<record::TLabelChange>& labels) override;
+  void Idle() override;
   void Leave() override {}
   const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
   void RoundHash(int round, int ticks, std::uint64_t hash) override;
@@ -102,9 +126,10 @@ class THostLink : public ILockstepLink {
   void Stop(const std::string& reason);
   void CheckSilence();
   void Beat();
+  bool Ready(const TLog& log);
 
   ITransport& transport_;
-  const std::uint8_t remote_;
+  std::uint8_t remote_;
   TWelcome welcome_;
   std::uint8_t granted_ = 0;
   bool started_ = false;
@@ -116,6 +141,9 @@ class THostLink : public ILockstepLink {
   std::vector<TPending> pending_;
   std::vector<TAnswer> section_;
   TBundle out_;
+  std::vector<record::TSize> layout_resizes_;
+  std::vector<record::TLabelChange> layout_labels_;
+  std::size_t told_ = 0;  // machines the log has been told of
   std::string encoded_;
   std::vector<std::string> history_;  // every bundle sent, for spectators who come late
   std::uint8_t taken_ = 0, newly_taken_ = 0;
@@ -135,6 +163,11 @@ class TJoinLink : public ILockstepLink {
 
   // Waits up to timeout_ms for the host's answer; empty with the reason when refused or unheard.
   std::optional<TWelcome> Join(const THello& hello, int timeout_ms, std::string& error);
+  // Join for an event loop: Ask, then Answered now and then until it is true, then Welcome.
+  void Ask(const THello& hello);
+  bool Answered(int timeout_ms);
+  // After Answered: the match, or empty with the reason.
+  std::optional<TWelcome> Welcome(std::string& error);
   bool HostLeft() const { return host_left_; }
   // After the match: says goodbye.
   void Finish();
@@ -145,6 +178,7 @@ class TJoinLink : public ILockstepLink {
   std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k, record::TAnswerKind kind,
                                      const TMatch* match) override;
   void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
+  void Idle() override;
   void Leave() override;
   const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
   void RoundHash(int round, int ticks, std::uint64_t hash) override;

@@ -25,6 +25,22 @@ TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labe
       local_riders_(local_riders),
       is_host_(is_host) {
   local_.reserve(record::kBoardFieldCount);
+  resizes_.reserve(kMaxResizes);
+  label_changes_.reserve(kPlayLabelCount);
+}
+
+namespace {
+// A paused match still passes message points, each one a bundle: at this rate, not as fast as
+// the machines can trade them.
+constexpr int kPausedPointMs = 10;
+constexpr int kWaitSliceMs = 50;
+}  // namespace
+
+void TLockstepHost::Sleep(int ms) {
+  for (int left = ms; left > 0; left -= kWaitSliceMs) {
+    inner_.Sleep(left < kWaitSliceMs ? left : kWaitSliceMs);
+    if (!ended_) link_.Idle();
+  }
 }
 
 void TLockstepHost::ProcessMessages() { Point(false); }
@@ -32,6 +48,7 @@ void TLockstepHost::ProcessMessages() { Point(false); }
 void TLockstepHost::ProcessMessagesWhilePaused() {
   // The pause ends when a bundle says so; waiting for it is the link's business, so the platform
   // must not block here.
+  inner_.Sleep(kPausedPointMs);
   Point(true);
 }
 
@@ -44,6 +61,10 @@ void TLockstepHost::Point(bool /*paused*/) {
     if (intent_valid_[std::size_t(f)])
       record::SetBoardValue(board_, record::TBoardField(f), intent_[std::size_t(f)]);
   const TControlBoard meant = board_;
+  const int width = arena_.ClientWidth(), height = arena_.ClientHeight();
+  if (is_host_)
+    for (int i = 0; i < kPlayLabelCount; ++i)
+      record::CopyLabel(labels_before_[std::size_t(i)], labels_.Get(TPlayLabel(i)));
   inner_.ProcessMessages();
   local_.clear();
   bool leave = false;
@@ -68,6 +89,19 @@ void TLockstepHost::Point(bool /*paused*/) {
     return;
   }
   link_.Local(point_, local_);
+  if (is_host_) {
+    // A platform that does not tell of its resizes still gets the last size across.
+    if (resizes_.empty() && (arena_.ClientWidth() != width || arena_.ClientHeight() != height))
+      resizes_.push_back(record::TSize{arena_.ClientWidth(), arena_.ClientHeight()});
+    label_changes_.clear();
+    for (int i = 0; i < kPlayLabelCount; ++i) {
+      const TPlayLabels::State& now = labels_.Get(TPlayLabel(i));
+      if (!record::SameLabel(now, labels_before_[std::size_t(i)]))
+        label_changes_.push_back(record::TLabelChange{TPlayLabel(i), now});
+    }
+    if (!resizes_.empty() || !label_changes_.empty()) link_.Layout(resizes_, label_changes_);
+    resizes_.clear();
+  }
 
   const TBundle* b = link_.At(point_, match_, board_);
   if (b == nullptr) {
@@ -75,12 +109,15 @@ void TLockstepHost::Point(bool /*paused*/) {
     ++point_;
     return;
   }
-  for (const record::TSize& s : b->Resizes) {
-    arena_.Resize(s.Width, s.Height);
-    if (on_resize_) on_resize_(s.Width, s.Height);
+  // The host's own window made its layout changes already.
+  if (!is_host_) {
+    for (const record::TSize& s : b->Resizes) {
+      arena_.Resize(s.Width, s.Height);
+      if (on_resize_) on_resize_(s.Width, s.Height);
+    }
+    for (const record::TLabelChange& c : b->Labels) record::ApplyLabel(labels_, c.Label, c.State);
   }
   for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
-  for (const record::TLabelChange& c : b->Labels) record::ApplyLabel(labels_, c.Label, c.State);
   for (int f = 0; f < record::kBoardFieldCount; ++f)
     if (intent_valid_[std::size_t(f)] && intent_until_[std::size_t(f)] <= point_)
       intent_valid_[std::size_t(f)] = false;

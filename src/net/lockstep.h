@@ -37,6 +37,13 @@ class ILockstepLink {
                                              record::TAnswerKind kind, const TMatch* match) = 0;
   // This machine's own board changes made at `point`.
   virtual void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) = 0;
+  // Leading: what the platform changed of the arena's size (in order) and of the labels at the
+  // point about to be composed; they travel in its bundle and act there on every machine.
+  virtual void Layout(const std::vector<record::TSize>& /*resizes*/,
+                      const std::vector<record::TLabelChange>& /*labels*/) {}
+  // Keeps the connection alive while the match waits (the banner, a pause): handles what came
+  // and says it is still here, without waiting.
+  virtual void Idle() = 0;
   // This machine leaves the match (a joiner's Esc or closed window).
   virtual void Leave() = 0;
   // The bundle of message point `point`, once every machine's inputs for it are in; null when
@@ -73,7 +80,9 @@ class TLockstepHost : public IMatchHost {
 
   void ProcessMessages() override;
   void ProcessMessagesWhilePaused() override;
-  void Sleep(int ms) override { inner_.Sleep(ms); }
+  // The wait in slices, the link serviced between them: a round's wait is as long as the time
+  // after which a silent machine counts as gone.
+  void Sleep(int ms) override;
   void PaceWait(double ms) override { inner_.PaceWait(ms); }
   std::uint32_t CalendarSeconds() override;
   bool PlayVisible() override;
@@ -82,6 +91,11 @@ class TLockstepHost : public IMatchHost {
   void PlaceMap(TArena& arena, const TMatchSettings& settings) override { inner_.PlaceMap(arena, settings); }
   void OnTickEnd(const TMatch& match) override { inner_.OnTickEnd(match); }
   void OnRoundOver(const TMatch& match) override;
+  void OnMatchEvent(TMatchEvent event, int rider) override { inner_.OnMatchEvent(event, rider); }
+
+  // The host machine: a resize of the play window's client area as the platform saw it (several
+  // may come at one message point; the others must take every one in turn).
+  void NoteResize(int width, int height) { resizes_.push_back(record::TSize{width, height}); }
 
  private:
   void Point(bool paused);
@@ -109,6 +123,10 @@ class TLockstepHost : public IMatchHost {
   std::array<bool, record::kBoardFieldCount> intent_valid_{};
   std::uint32_t delay_ = 2;
   std::vector<record::TBoardChange> local_;
+  // The host's layout changes per point, in storage that is reused.
+  std::array<TPlayLabels::State, kPlayLabelCount> labels_before_{};
+  std::vector<record::TSize> resizes_;
+  std::vector<record::TLabelChange> label_changes_;
 
  public:
   // The input delay this machine's own changes travel with (the host's Welcome says).

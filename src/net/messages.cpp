@@ -201,6 +201,7 @@ void Put(TWriter& w, const TWelcome& m) {
   w.I32(m.Height);
   PutBoard(w, m.Board);
   for (const TPlayLabels::State& s : m.Labels) PutLabel(w, s);
+  w.Text(m.LabelFont, kMaxText);
   w.Text(m.Map, kMaxMapBytes);
 }
 void Put(TWriter& w, const TRefuse& m) { w.Text(m.Reason, kMaxText); }
@@ -277,6 +278,7 @@ TMessage GetBody(TReader& r, TMsgKind kind) {
       m.Height = r.Int(1, kMaxSide, "arena height");
       m.Board = GetBoard(r);
       for (TPlayLabels::State& s : m.Labels) s = GetLabel(r);
+      m.LabelFont = r.Text(kMaxText);
       m.Map = r.Text(kMaxMapBytes);
       return m;
     }

@@ -58,6 +58,7 @@ struct TWelcome {
   int Width = 0, Height = 0;
   TControlBoard Board;
   std::array<TPlayLabels::State, kPlayLabelCount> Labels{};
+  std::string LabelFont;     // the font the labels are drawn in; empty: they put no pixels
   std::string Map;           // a custom map's bytes, empty for a premade map
 };
 

@@ -30,6 +30,8 @@ class ITransport {
   // (acknowledgements, pings) included; -1 when the transport cannot tell. A machine whose
   // messages wait to be sent again is still there.
   virtual std::int64_t PeerHeardMs(int /*peer*/) { return -1; }
+  // Where the peer is, for people to read ("192.168.1.5:7491"); empty when unknown.
+  virtual std::string PeerName(int /*peer*/) const { return {}; }
   // Bytes this machine sent and received, datagram headers included where known.
   virtual std::uint64_t BytesSent() const = 0;
   virtual std::uint64_t BytesReceived() const = 0;

@@ -362,6 +362,13 @@ std::int64_t TEnetTransport::PeerHeardMs(int peer) {
   if (age > 0x7FFFFFFFu) return SteadyMs();  // stamped after we read the clock
   return SteadyMs() - std::int64_t(age);
 }
+std::string TEnetTransport::PeerName(int peer) const {
+  if (peer < 0 || std::size_t(peer) >= impl_->Peers.size() || impl_->Peers[std::size_t(peer)] == nullptr) return {};
+  const ENetAddress& a = impl_->Peers[std::size_t(peer)]->address;
+  char ip[64] = {};
+  if (enet_address_get_host_ip(&a, ip, sizeof ip) != 0) return {};
+  return std::string(ip) + ":" + std::to_string(a.port);
+}
 std::uint64_t TEnetTransport::BytesSent() const { return impl_->Sent; }
 std::uint64_t TEnetTransport::BytesReceived() const { return impl_->Received; }
 

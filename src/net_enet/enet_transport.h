@@ -42,6 +42,7 @@ class TEnetTransport : public ITransport {
   void Disconnect(int peer) override;
   std::int64_t NowMs() override;
   std::int64_t PeerHeardMs(int peer) override;
+  std::string PeerName(int peer) const override;
   std::uint64_t BytesSent() const override;
   std::uint64_t BytesReceived() const override;
 

@@ -7,8 +7,6 @@
 
 namespace vortelle::record {
 
-namespace {
-
 bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Color == b.Color && a.Visible == b.Visible &&
          a.Caption == b.Caption;
@@ -21,6 +19,8 @@ void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from) {
   to.Color = from.Color;
   to.Visible = from.Visible;
 }
+
+namespace {
 
 bool SameBits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;

@@ -28,6 +28,10 @@ struct TMapAccess {
 
 // Sets a label's whole state.
 void ApplyLabel(TPlayLabels& labels, TPlayLabel id, const TPlayLabels::State& state);
+bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b);
+// Copies a label's state into storage that is reused, so that a copy per message point
+// allocates nothing once the captions have been seen.
+void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from);
 
 // Forwards everything to inner and writes down what came from outside: at each message point
 // what the handled messages changed (client size, board, labels), every answer inner gave,

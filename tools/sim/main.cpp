@@ -21,6 +21,26 @@ namespace {
 
 using namespace vortelle;
 
+// The labels drawn as the game draws them, with the fonts the program carries, on Qt's
+// offscreen platform whatever the environment asks for. Made once, on first use.
+ITextRaster* LabelRaster(const char* program) {
+  static std::unique_ptr<QGuiApplication> app;
+  static std::unique_ptr<TQtTextRaster> raster;
+  if (raster) return raster.get();
+  // Qt's own notes about the session (no runtime folder, ...) are not this program's output.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
+  });
+  static int argc = 1;
+  static char* argv[] = {const_cast<char*>(program), nullptr};
+  app = std::make_unique<QGuiApplication>(argc, argv);
+  for (const QString& problem : LoadFonts()) std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(problem));
+  raster = std::make_unique<TQtTextRaster>(PlayLabelFont());
+  return raster.get();
+}
+
 // Plays a replay; the labels of a replay recorded in the game are drawn as the game draws
 // them, with the fonts the program carries, on Qt's offscreen platform.
 int Replay(const sim::TSimOptions& options, const char* program) {
@@ -39,27 +59,11 @@ int Replay(const sim::TSimOptions& options, const char* program) {
     return 1;
   }
 
-  std::unique_ptr<QGuiApplication> app;
-  std::unique_ptr<TQtTextRaster> raster;
-  if (!replay.LabelFont.empty()) {
-    // No window: the offscreen platform, whatever the environment asks for. Qt's own notes
-    // about the session (no runtime folder, ...) are not this program's output.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-      if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
-    });
-    static int argc = 1;
-    static char* argv[] = {const_cast<char*>(program), nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    for (const QString& problem : LoadFonts())
-      std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(problem));
-    raster = std::make_unique<TQtTextRaster>(PlayLabelFont());
-  }
+  ITextRaster* raster = replay.LabelFont.empty() ? nullptr : LabelRaster(program);
 
   sim::TReplayRun run;
   try {
-    run = sim::RunReplay(replay, options.Trace ? stdout : nullptr, raster.get());
+    run = sim::RunReplay(replay, options.Trace ? stdout : nullptr, raster);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
     return 1;
@@ -87,7 +91,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vortelle-sim: %s; %s\n", net.Error.c_str(), NetUsage());
       return 2;
     }
-    return RunNetSim(*net.Options);
+    // A host whose labels put pixels on the arena has its joiners draw them the same way.
+    return RunNetSim(*net.Options, [&](const std::string& font, std::string& why) -> ITextRaster* {
+      if (font.empty()) return nullptr;
+      if (font != kPlayLabelFontName) {
+        why = "the host draws its labels in a font this program does not have (" + font + ")";
+        return nullptr;
+      }
+      return LabelRaster(argv[0]);
+    });
   }
   const TParseResult parsed = ParseSimArgs(args, std::uint32_t(std::time(nullptr)));
   if (parsed.Help) {

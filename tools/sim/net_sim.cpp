@@ -196,7 +196,7 @@ int RunHost(const TNetSimOptions& o) {
   return status;
 }
 
-int RunJoin(const TNetSimOptions& o) {
+int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
   const auto start = std::chrono::steady_clock::now();
   std::string error;
   std::unique_ptr<TEnetTransport> transport = TEnetTransport::Connect(
@@ -219,8 +219,15 @@ int RunJoin(const TNetSimOptions& o) {
     std::fprintf(stderr, "vortelle-sim: steering riders %s, input delay %u\n",
                  RiderList(welcome->Riders).c_str(), unsigned(welcome->Delay));
 
+  error.clear();
+  ITextRaster* raster = label_raster ? label_raster(welcome->LabelFont, error) : nullptr;
+  if (!error.empty()) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", error.c_str());
+    link.Leave();
+    return 1;
+  }
   TArena arena(welcome->Width, welcome->Height);
-  TPlayLabels labels(arena, nullptr);
+  TPlayLabels labels(arena, raster);
   for (int i = 0; i < kPlayLabelCount; ++i)
     record::ApplyLabel(labels, TPlayLabel(i), welcome->Labels[std::size_t(i)]);
   TControlBoard board = welcome->Board;
@@ -255,8 +262,8 @@ int RunJoin(const TNetSimOptions& o) {
 
 }  // namespace
 
-int RunNetSim(const TNetSimOptions& options) {
-  return options.Host ? RunHost(options) : RunJoin(options);
+int RunNetSim(const TNetSimOptions& options, const TLabelRasterFn& label_raster) {
+  return options.Host ? RunHost(options) : RunJoin(options, label_raster);
 }
 
 }  // namespace vortelle::sim
