@@ -158,6 +158,14 @@ void TPadAssigner::Assign(int id, int rider) {
   chosen[std::size_t(pad->place)] = rider;
 }
 
+void TPadAssigner::ForgetAssignments() {
+  remembered_.clear();
+  seen_.clear();
+  std::vector<Pad> pads;
+  pads.swap(connected_);
+  for (const Pad& p : pads) Connect(p.id, p.guid);
+}
+
 int TPadAssigner::Rider(int id) const {
   const Pad* p = Find(id);
   return p != nullptr ? p->rider : kNoRider;

@@ -92,6 +92,9 @@ class TPadAssigner {
   // The player's choice for a connected pad; it is remembered.
   void Assign(int id, int rider);
   int Rider(int id) const;  // kNoRider for a pad not connected
+  // Forgets every choice and every rider a pad had, and gives the pads connected now the
+  // riders they get at a first start, in the order they came.
+  void ForgetAssignments();
 
   const TRemembered& Remembered() const { return remembered_; }
 

@@ -159,4 +159,9 @@ void TPads::Assign(int id, int rider) {
   pad->view.Rider = assigner_.Rider(id);
 }
 
+void TPads::ForgetAssignments() {
+  assigner_.ForgetAssignments();
+  for (Pad& p : pads_) p.view.Rider = assigner_.Rider(p.view.Id);
+}
+
 }  // namespace vortelle

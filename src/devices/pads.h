@@ -51,6 +51,8 @@ class TPads {
   // The player gives a pad a rider (or kNoRider); remembered by the pad's GUID.
   void Assign(int id, int rider);
   const TPadAssigner::TRemembered& Remembered() const { return assigner_.Remembered(); }
+  // Every rider given to a pad is forgotten; the pads connected now steer as at a first start.
+  void ForgetAssignments();
 
  private:
   struct Pad {

@@ -10,6 +10,7 @@
 
 #include "platform/controls.h"
 #include "platform/spin_edit.h"
+#include "screens/controllers.h"
 #include "screens/main.h"
 #include "screens/options.h"
 #include "screens/play.h"
@@ -216,6 +217,8 @@ void TRemembered::SaveNow() {
 void TRemembered::RestoreDefaults() {
   Apply(defaults_);
   SaveNow();
+  // The riders given to game controllers are kept by the pads in their own group.
+  ForgetPadAssignments();
 }
 
 }  // namespace vortelle

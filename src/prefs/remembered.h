@@ -17,7 +17,8 @@ class TRemembered : public QObject {
   explicit TRemembered(std::unique_ptr<QSettings> file);
   ~TRemembered() override;  // writes a change still waiting
 
-  // Game > Restore Defaults: every value as at the first start.
+  // Game > Restore Defaults: every value as at the first start, the game controllers' riders
+  // too.
   void RestoreDefaults();
 
   // The first-start values, read from the windows as they were made.

@@ -117,6 +117,12 @@ void StopPads() {
   Pads = nullptr;
 }
 
+void ForgetPadAssignments() {
+  if (Pads != nullptr) Pads->ForgetAssignments();
+  SavePadAssignments({});
+  if (ControllersForm != nullptr) ControllersForm->Refresh();
+}
+
 int TControllersForm::LightCount() {
   return int(kLights.size());
 }

@@ -20,6 +20,8 @@ extern TPads* Pads;
 // window. After the six windows; StopPads before they go.
 void StartPads(TPads::TStart start = &TPads::StartSdl);
 void StopPads();
+// Game > Restore Defaults: no pad keeps a rider given to it, in the settings file or now.
+void ForgetPadAssignments();
 
 // The Controllers window: the connected pads by name, the rider each steers (or none), the
 // mapping, and a light for each button and axis that is pressed now.

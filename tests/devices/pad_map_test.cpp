@@ -148,7 +148,7 @@ TEST(PadAssigner, RidersOfPadsAsTheyComeAndGo) {
   using R = TPadAssigner::TRemembered;
   constexpr int none = kNoRider, unset = TPadAssigner::kNoChoice;
   // c: connect (value: the rider it must get), d: disconnect, a: the player assigns value,
-  // r: the rider of a pad must be value.
+  // r: the rider of a pad must be value, f: forget every assignment.
   struct Step {
     char op;
     int id;
@@ -213,6 +213,16 @@ TEST(PadAssigner, RidersOfPadsAsTheyComeAndGo) {
        {},
        {{'a', 9, "", 2}, {'r', 9, "", none}, {'c', 1, "a", 0}, {'a', 1, "", 4}, {'r', 1, "", 0}},
        {}},
+      {"forgetting gives the connected pads a first start's riders; pulled pads keep none",
+       {{"m", {3}}},
+       {{'c', 1, "m", 3}, {'c', 2, "x", 0}, {'c', 3, "y", 1}, {'d', 3, "", 0}, {'f', 0, "", 0},
+        {'r', 1, "", 0}, {'r', 2, "", 1}, {'c', 4, "z", 2}, {'c', 5, "y", 3}},
+       {}},
+      {"forgetting keeps the pads of one model in their places",
+       {{"m", {none, 0}}},
+       {{'c', 1, "m", none}, {'c', 2, "m", 0}, {'f', 0, "", 0}, {'r', 1, "", 0}, {'r', 2, "", 1},
+        {'a', 2, "", 2}},
+       {{"m", {unset, 2}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,6 +235,7 @@ TEST(PadAssigner, RidersOfPadsAsTheyComeAndGo) {
         case 'd': assigner.Disconnect(s.id); break;
         case 'a': assigner.Assign(s.id, s.value); break;
         case 'r': EXPECT_EQ(assigner.Rider(s.id), s.value); break;
+        case 'f': assigner.ForgetAssignments(); break;
         default: FAIL() << s.op;
       }
     }

@@ -22,6 +22,7 @@
 #include "platform/controls.h"
 #include "platform/message.h"
 #include "platform/spin_edit.h"
+#include "prefs/remembered.h"
 #include "screens/controllers.h"
 #include "screens/forms.h"
 #include "screens/main.h"
@@ -93,6 +94,14 @@ bool AtTickEnd(const TMessagePoint& p, int tick) {
 // The rider the Controllers window shows for a pad, or -2 when the pad is not listed.
 int ListedRider(int id) {
   ControllersForm->Refresh();
+  for (const TControllersForm::Row& row : ControllersForm->Rows())
+    if (row.Id == id) return row.Rider->currentIndex() == 4 ? kNoRider : row.Rider->currentIndex();
+  return -2;
+}
+
+// The rider a pad's box shows now, without bringing the window up to date first; -2 when the
+// pad is not listed.
+int ShownRider(int id) {
   for (const TControllersForm::Row& row : ControllersForm->Rows())
     if (row.Id == id) return row.Rider->currentIndex() == 4 ? kNoRider : row.Rider->currentIndex();
   return -2;
@@ -449,6 +458,48 @@ class PadsGuiTest : public QObject {
     QCOMPARE(settings.value("Other/Kept").toString(), QStringLiteral("yes"));
     settings.beginGroup("Controllers");
     QCOMPARE(settings.childKeys().size(), 1);
+  }
+
+  // Restore Defaults forgets every rider given to a pad, of a pad connected now or not: the
+  // file keeps none, and the pads connected now steer the riders a first start gives them.
+  void restoreDefaultsForgetsTheRiders() {
+    DestroyForms();
+    const QString absent = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "vortelle", "vortelle")
+        .setValue("Controllers/" + absent, QStringList{"3"});
+    CreateForms();
+    TRemembered remembered(TRemembered::UserFile());
+    MainForm->show();
+    VirtualPad one("Pad One"), two("Pad Two");
+    QTRY_COMPARE(int(Pads->Pads().size()), 2);
+    MainForm->Controllers1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(ControllersForm));
+    ChooseRider(one.Id(), 3);
+    ChooseRider(two.Id(), 4);
+    QCOMPARE(ListedRider(one.Id()), 3);
+    QCOMPARE(ListedRider(two.Id()), kNoRider);
+    auto controllers = [] {
+      QSettings settings(QSettings::IniFormat, QSettings::UserScope, "vortelle", "vortelle");
+      settings.beginGroup("Controllers");
+      return settings.childKeys();
+    };
+    QCOMPARE(controllers().size(), 3);
+    QVERIFY(controllers().contains(absent));
+
+    MainForm->RestoreDefaults1->trigger();
+    QVERIFY(controllers().isEmpty());
+    // The window shows it at once, not at its next look at the pads.
+    QCOMPARE(ShownRider(one.Id()), 0);
+    QCOMPARE(ShownRider(two.Id()), 1);
+    QCOMPARE(Pads->Remembered().size(), std::size_t(0));
+    QVERIFY(errors_.isEmpty());
+
+    // A pad pulled and plugged again after it is a newcomer of the first start, too.
+    one.Unplug();
+    QTRY_COMPARE(int(Pads->Pads().size()), 1);
+    VirtualPad again("Pad One");
+    QTRY_COMPARE(ListedRider(again.Id()), 0);
+    QVERIFY(controllers().isEmpty());
   }
 
   void withoutSdlTheGameIsAsBefore() {

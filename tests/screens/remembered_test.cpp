@@ -156,6 +156,11 @@ class RememberedTest : public QObject {
   }
 
  private slots:
+  // Other parts keep their groups in the user's settings file; here that file is file_.
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+  }
   void init() {
     QVERIFY(dir_.isValid());
     file_ = dir_.filePath(QStringLiteral("vortelle/vortelle.ini"));
@@ -430,13 +435,17 @@ class RememberedTest : public QObject {
 
   void restoreDefaultsIsTheFirstStart() {
     QDir().mkpath(QFileInfo(file_).path());
-    QFile::copy(WriteFile(dir_, QStringLiteral("src.ini"), GoodFileWith(dir_, "Game", "X=1")),
+    // A rider given to a game controller that is not connected.
+    QFile::copy(WriteFile(dir_, QStringLiteral("src.ini"),
+                          GoodFileWith(dir_, "Controllers", "0123456789abcdef0123456789abcdef=2")),
                 file_);
+    QVERIFY(QSettings(file_, QSettings::IniFormat).childGroups().contains("Controllers"));
     auto r = Start();
     QVERIFY(!(r->Current() == r->Defaults()));
     MainForm->RestoreDefaults1->trigger();
     TPrefs now = r->Current();
     QVERIFY(now == r->Defaults());
+    QVERIFY(!QSettings(file_, QSettings::IniFormat).childGroups().contains("Controllers"));
     QVERIFY(!OptionForm->BStrengthCBox->isEnabled());
     QCOMPARE(OptionForm->BStrengthCBox->Color(), clSilver);
     QVERIFY(OptionForm->ComboBox1->isEnabled());
