@@ -22,28 +22,41 @@ namespace {
 using namespace vortelle;
 
 // The labels drawn as the game draws them, with the fonts the program carries, on Qt's
-// offscreen platform whatever the environment asks for. Made once, on first use.
-ITextRaster* LabelRaster(const char* program) {
-  static std::unique_ptr<QGuiApplication> app;
-  static std::unique_ptr<TQtTextRaster> raster;
-  if (raster) return raster.get();
-  // Qt's own notes about the session (no runtime folder, ...) are not this program's output.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-      std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
-  });
-  static int argc = 1;
-  static char* argv[] = {const_cast<char*>(program), nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
-  for (const QString& problem : LoadFonts()) std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(problem));
-  raster = std::make_unique<TQtTextRaster>(PlayLabelFont());
-  return raster.get();
-}
+// offscreen platform whatever the environment asks for. Made on first use; main owns it, so Qt
+// ends before the program does.
+class TLabelDrawing {
+ public:
+  explicit TLabelDrawing(const char* program) : program_(program) {}
+  ~TLabelDrawing() {
+    raster_.reset();
+    app_.reset();
+  }
+  ITextRaster* Raster() {
+    if (raster_) return raster_.get();
+    // Qt's own notes about the session (no runtime folder, ...) are not this program's output.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(text));
+    });
+    argv_[0] = const_cast<char*>(program_);
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    for (const QString& problem : LoadFonts()) std::fprintf(stderr, "vortelle-sim: %s\n", qPrintable(problem));
+    raster_ = std::make_unique<TQtTextRaster>(PlayLabelFont());
+    return raster_.get();
+  }
+
+ private:
+  const char* program_;
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+  std::unique_ptr<TQtTextRaster> raster_;
+};
 
 // Plays a replay; the labels of a replay recorded in the game are drawn as the game draws
 // them, with the fonts the program carries, on Qt's offscreen platform.
-int Replay(const sim::TSimOptions& options, const char* program) {
+int Replay(const sim::TSimOptions& options, TLabelDrawing& drawing) {
   const auto start = std::chrono::steady_clock::now();
   const record::TDecodeResult read = record::ReadReplayFile(options.ReplayFile);
   if (!read.Replay) {
@@ -59,7 +72,7 @@ int Replay(const sim::TSimOptions& options, const char* program) {
     return 1;
   }
 
-  ITextRaster* raster = replay.LabelFont.empty() ? nullptr : LabelRaster(program);
+  ITextRaster* raster = replay.LabelFont.empty() ? nullptr : drawing.Raster();
 
   sim::TReplayRun run;
   try {
@@ -85,6 +98,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
+  TLabelDrawing drawing(argv[0]);
   const TNetParseResult net = ParseNetSimArgs(args, std::uint32_t(std::time(nullptr)));
   if (net.Network) {
     if (!net.Options) {
@@ -98,7 +112,7 @@ int main(int argc, char** argv) {
         why = "the host draws its labels in a font this program does not have (" + font + ")";
         return nullptr;
       }
-      return LabelRaster(argv[0]);
+      return drawing.Raster();
     });
   }
   const TParseResult parsed = ParseSimArgs(args, std::uint32_t(std::time(nullptr)));
@@ -116,7 +130,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TSimOptions& options = *parsed.Options;
-  if (!options.ReplayFile.empty()) return Replay(options, argv[0]);
+  if (!options.ReplayFile.empty()) return Replay(options, drawing);
   // The seed fixes the match; say which one was taken so the run can be repeated.
   if (!options.SeedGiven) std::fprintf(stderr, "vortelle-sim: --seed %u\n", options.Seed);
 
