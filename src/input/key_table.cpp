@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/players.h"
+
 namespace vortelle {
 
 namespace {
@@ -31,6 +33,15 @@ constexpr std::array<KeyRow, 20> kKeyTable{{
 constexpr int kKeyP = 'P';
 
 }  // namespace
+
+int SameKeyForRider(int key, int rider) {
+  if (rider < 0 || rider >= kMaxPlayers) return key;
+  // Each rider's five keys stand together, in the same order for every rider.
+  constexpr std::size_t kPerRider = kKeyTable.size() / kMaxPlayers;
+  for (std::size_t i = 0; i < kKeyTable.size(); ++i)
+    if (kKeyTable[i].key == key) return kKeyTable[std::size_t(rider) * kPerRider + i % kPerRider].key;
+  return key;
+}
 
 TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on) {
   // Any key ends a pause and then acts as usual; P only starts one.

@@ -26,4 +26,9 @@ enum class TKeyEffect { None, ShowSettings };
 // calls into the engine. bullets_on: the Options window's bullets box has item 1.
 TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on);
 
+// The key that does for `rider` what `key` does for the rider whose key it is (J, rider 1's
+// left, is rider 2's Numpad 4); key itself when it steers no rider. A machine that steers one
+// rider of a network game takes every rider's keys for its own.
+int SameKeyForRider(int key, int rider);
+
 }  // namespace vortelle

@@ -362,6 +362,8 @@ std::int64_t TEnetTransport::PeerHeardMs(int peer) {
   if (age > 0x7FFFFFFFu) return SteadyMs();  // stamped after we read the clock
   return SteadyMs() - std::int64_t(age);
 }
+int TEnetTransport::SocketHandle() const { return int(impl_->Host->socket); }
+
 std::string TEnetTransport::PeerName(int peer) const {
   if (peer < 0 || std::size_t(peer) >= impl_->Peers.size() || impl_->Peers[std::size_t(peer)] == nullptr) return {};
   const ENetAddress& a = impl_->Peers[std::size_t(peer)]->address;

@@ -36,6 +36,8 @@ class TEnetTransport : public ITransport {
   void Announce(const std::string& text);
   // The port the socket is bound to.
   std::uint16_t Port() const;
+  // The socket, for an event loop to watch: when it can be read, Poll has something.
+  int SocketHandle() const;
 
   void Send(int peer, std::string_view bytes) override;
   bool Poll(TNetEvent& event, int timeout_ms) override;

@@ -99,6 +99,8 @@ TPrefs TRemembered::Current() const {
   p.SpeedRatio = OptionForm->SpeedRatioEdit->Value();
   for (std::size_t r = 0; r < 4; ++r) {
     p.Kind[r] = Read(OptionForm->PlayerCBox[r]);
+    // A remote rider belongs to the network game being hosted: the next start has none.
+    if ((OptionForm->RemoteRiders() >> r) & 1u) p.Kind[r] = TComboValue{QStringLiteral("Human"), 0};
     p.Difficulty[r] = Read(OptionForm->DifficultCBox[r]);
   }
   p.Sound = MainForm->Sound1->isChecked();

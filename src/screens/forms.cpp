@@ -4,6 +4,8 @@
 #include "screens/controllers.h"
 #include "screens/key.h"
 #include "screens/main.h"
+#include "screens/net_play.h"
+#include "screens/network.h"
 #include "screens/options.h"
 #include "screens/play.h"
 #include "screens/replay_view.h"
@@ -24,6 +26,10 @@ void CreateForms() {
 
 void DestroyForms() {
   StopPads();
+  delete NetPlayWindow;
+  NetPlayWindow = nullptr;
+  delete NetworkForm;  // made when first asked for; a game hosted or joined ends with it
+  NetworkForm = nullptr;
   delete ReplaysForm;  // made when first asked for
   ReplaysForm = nullptr;
   delete ReplayWindow;

@@ -12,6 +12,7 @@
 #include "platform/message.h"
 #include "screens/about.h"
 #include "screens/controllers.h"
+#include "screens/network.h"
 #include "screens/play.h"
 #include "screens/replays.h"
 #include "screens/settings.h"
@@ -35,6 +36,7 @@ TMainForm::TMainForm() {
   Game1 = menuBar()->addMenu(QStringLiteral("Game"));
   NewGame1 = Game1->addAction(QStringLiteral("&New Game..."));
   NewGame1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  NetworkGame1 = Game1->addAction(QStringLiteral("Ne&twork Game..."));
   Replays1 = Game1->addAction(QStringLiteral("&Replays..."));
   Controllers1 = Game1->addAction(QStringLiteral("&Controllers..."));
   N1 = Game1->addSeparator();
@@ -47,6 +49,8 @@ TMainForm::TMainForm() {
   Help1 = menuBar()->addMenu(QStringLiteral("Help"));
   About1 = Help1->addAction(QStringLiteral("&About..."));
   connect(NewGame1, &QAction::triggered, this, [this] { Guarded([this] { NewGame1Click(); }); });
+  connect(NetworkGame1, &QAction::triggered, this,
+          [this] { Guarded([this] { NetworkGame1Click(); }); });
   connect(Replays1, &QAction::triggered, this, [this] { Guarded([this] { Replays1Click(); }); });
   connect(Controllers1, &QAction::triggered, this,
           [this] { Guarded([this] { Controllers1Click(); }); });
@@ -97,6 +101,13 @@ void TMainForm::Replays1Click() {
   ReplaysForm->show();
   ReplaysForm->raise();
   ReplaysForm->activateWindow();
+}
+
+void TMainForm::NetworkGame1Click() {
+  if (NetworkForm == nullptr) NetworkForm = new TNetworkForm();
+  NetworkForm->show();
+  NetworkForm->raise();
+  NetworkForm->activateWindow();
 }
 
 void TMainForm::Controllers1Click() {

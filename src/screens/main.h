@@ -19,6 +19,7 @@ class TMainForm : public QMainWindow {
 
   QMenu* Game1 = nullptr;
   QAction* NewGame1 = nullptr;
+  QAction* NetworkGame1 = nullptr;
   QAction* Replays1 = nullptr;
   QAction* Controllers1 = nullptr;
   QAction* N1 = nullptr;
@@ -35,6 +36,7 @@ class TMainForm : public QMainWindow {
   void NewGame1Click();
   void Replays1Click();
   void Controllers1Click();
+  void NetworkGame1Click();
   void Exit1Click();
   void About1Click();
   // One character typed on the title window (the picture export).

@@ -224,6 +224,42 @@ void TOptionForm::SetDifficultyEnabled(int rider, bool enabled) {
   EnableField(DifficultCBox[std::size_t(rider)], enabled);
 }
 
+namespace {
+const QString kRemote = QStringLiteral("Remote");
+bool IsRemote(const TComboBox* kind) {
+  return kind->Text().compare(kRemote, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+void TOptionForm::OfferRemote(bool offer) {
+  for (std::size_t r = 0; r < 4; ++r) {
+    TComboBox* kind = PlayerCBox[r];
+    const int at = kind->findText(kRemote);
+    if (offer) {
+      if (at < 0) kind->AddItem(kRemote);
+      continue;
+    }
+    if (IsRemote(kind)) {
+      kind->SetItemIndex(0);  // "Human"
+      kind->SetText(kind->itemText(0));
+      SetDifficultyEnabled(int(r), false);
+    }
+    if (at < 0) continue;
+    const int chosen = kind->ItemIndex();
+    const QString text = kind->Text();
+    kind->removeItem(at);
+    if (chosen == at) kind->SetItemIndex(-1);
+    kind->SetText(text);
+  }
+}
+
+std::uint8_t TOptionForm::RemoteRiders() const {
+  std::uint8_t mask = 0;
+  for (std::size_t r = 0; r < 4; ++r)
+    if (IsRemote(PlayerCBox[r]) && PlayerCBox[r]->findText(kRemote) >= 0) mask |= std::uint8_t(1u << r);
+  return mask;
+}
+
 void TOptionForm::PlayerCBoxChange(int rider) {
   SetDifficultyEnabled(
       rider, PlayerCBox[std::size_t(rider)]->Text().toLower() == QLatin1String("computer"));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -51,6 +52,12 @@ class TOptionForm : public QWidget {
 
   // Bullets are on when the second entry, "On", is chosen.
   bool BulletsOn() const;
+
+  // While this machine hosts a network game, each kind box also offers "Remote": that rider is
+  // steered from another machine. Offered no more, a remote rider is a human one again.
+  void OfferRemote(bool offer);
+  // The riders whose kind box says "Remote" (bit r = rider r + 1).
+  std::uint8_t RemoteRiders() const;
 
   void BitBtn1Click();
   void FormClose();

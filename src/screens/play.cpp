@@ -156,6 +156,8 @@ void TPlayForm::closeEvent(QCloseEvent* event) {
 }
 
 void TPlayForm::FormKeyDown(int key) {
+  // Esc while Go! waits for a network game's machines: Go! waits no more.
+  if (key == vk::Esc && SettingsForm->WaitingForRiders()) SettingsForm->StopWaiting();
   if (vortelle::FormKeyDown(SettingsForm->Board, key, OptionForm->BulletsOn()) ==
       TKeyEffect::ShowSettings) {
     SettingsForm->show();

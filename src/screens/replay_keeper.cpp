@@ -12,30 +12,39 @@ namespace vortelle {
 
 TReplayKeeper::TReplayKeeper(IMatchHost& inner, TArenaView& play, TPlayLabels& labels,
                              TControlBoard& board)
-    : play_(play), recorder_(inner, play.Arena(), labels, board, MapAccess()) {}
+    : play_(&play), recorder_(inner, play.Arena(), labels, board, MapAccess()) {}
+
+TReplayKeeper::TReplayKeeper(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
+                             TControlBoard& board)
+    : play_(nullptr), recorder_(inner, arena, labels, board, MapAccess()) {}
 
 TReplayKeeper::~TReplayKeeper() {
-  play_.removeEventFilter(this);
+  if (play_ != nullptr) play_->removeEventFilter(this);
 }
 
 void TReplayKeeper::Begin(const TMatchSettings& settings) {
+  Begin(settings, kPlayLabelFontName);
+}
+
+void TReplayKeeper::Begin(const TMatchSettings& settings, const std::string& label_font) {
   start_ = QDateTime::currentDateTime();
-  recorder_.Begin(settings, start_.toSecsSinceEpoch(), kPlayLabelFontName);
+  recorder_.Begin(settings, start_.toSecsSinceEpoch(), label_font);
   // Every resize the play window takes, in order: the arena keeps only what each size kept.
-  play_.installEventFilter(this);
+  if (play_ != nullptr) play_->installEventFilter(this);
   begun_ = true;
 }
 
 bool TReplayKeeper::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &play_ && event->type() == QEvent::Resize) {
+  if (watched == play_ && play_ != nullptr && event->type() == QEvent::Resize) {
     const QSize s = static_cast<QResizeEvent*>(event)->size();
     recorder_.NoteResize(s.width(), s.height());
+    if (on_resize_) on_resize_(s.width(), s.height());
   }
   return false;
 }
 
 QString TReplayKeeper::Save() noexcept {
-  play_.removeEventFilter(this);
+  if (play_ != nullptr) play_->removeEventFilter(this);
   if (!begun_) return {};
   begun_ = false;
   QString why;

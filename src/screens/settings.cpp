@@ -10,7 +10,10 @@
 #include "platform/fonts.h"
 #include "platform/message.h"
 #include "platform/spin_edit.h"
+#include "net_qt/sessions.h"
 #include "screens/main.h"
+#include "screens/net_host.h"
+#include "screens/network.h"
 #include "screens/options.h"
 #include "screens/play.h"
 #include "screens/replay_keeper.h"
@@ -121,6 +124,10 @@ void TSettingsForm::GoBtnClick() {
   if (match_running_) return;
   // Nor inside a replay that is playing.
   if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
+  if (NetworkForm != nullptr && NetworkForm->Hosting() != nullptr) {
+    GoHosted();
+    return;
+  }
   match_running_ = true;
   Guarded([this] {
     const TMatchSettings settings = ReadMatchSettings();
@@ -141,6 +148,35 @@ void TSettingsForm::GoBtnClick() {
   });
   match_running_ = false;
   PlayForm->FlushArena();
+}
+
+void TSettingsForm::GoHosted() {
+  THostSession& session = *NetworkForm->Hosting();
+  session.Refresh();
+  if (!session.ReadyNow()) {
+    waiting_for_riders_ = true;
+    const std::uint8_t missing = session.Link().Missing();
+    PlayForm->setWindowTitle(
+        missing != 0
+            ? QStringLiteral("Vortelle - waiting for a machine to steer riders %1 (Esc stops waiting)")
+                  .arg(QString::fromStdString(net::RiderList(missing)))
+            : QStringLiteral("Vortelle - waiting for the machines to answer (Esc stops waiting)"));
+    return;
+  }
+  StopWaiting();
+  match_running_ = true;
+  Guarded([&] {
+    const QString result = RunHostedMatch(session, ReadMatchSettings());
+    if (!result.isEmpty()) ShowErrorMessage(result);
+  });
+  match_running_ = false;
+  PlayForm->FlushArena();
+}
+
+void TSettingsForm::StopWaiting() {
+  if (!waiting_for_riders_) return;
+  waiting_for_riders_ = false;
+  PlayForm->setWindowTitle(QStringLiteral("Vortelle"));
 }
 
 void TSettingsForm::OptionBtnClick() {

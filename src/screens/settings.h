@@ -38,6 +38,10 @@ class TSettingsForm : public QWidget {
   TMatchSettings ReadMatchSettings() const;
 
   bool MatchRunning() const { return match_running_; }
+  // Hosting a network game, Go! was pressed and waits for the remote riders' machines; the
+  // match starts when the last one comes (Go! is pressed again for it).
+  bool WaitingForRiders() const { return waiting_for_riders_; }
+  void StopWaiting();
   TQtMatchHost& Host() { return host_; }
 
  protected:
@@ -45,7 +49,10 @@ class TSettingsForm : public QWidget {
 
  private:
   TQtMatchHost host_;
+  void GoHosted();
+
   bool match_running_ = false;
+  bool waiting_for_riders_ = false;
   bool placed_ = false;
 };
 

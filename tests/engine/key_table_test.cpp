@@ -39,6 +39,30 @@ TEST(KeyTable, EachKeyWritesItsRidersField) {
   }
 }
 
+TEST(KeyTable, AnyRidersKeyCanBeTakenForAnotherRiders) {
+  struct Row {
+    int key, rider, want;
+  };
+  const Row rows[] = {
+      {'J', 1, vk::Numpad4},  // left for left
+      {vk::Up, 0, 'I'},       // up for up
+      {'Z', 2, vk::Ctrl},     // fire for fire
+      {'N', 3, 'Z'},
+      {'S', 3, 'S'},          // a rider's own key stays
+      {'P', 1, 'P'},          // not a rider's key
+      {'Q', 0, 'Q'},
+      {'J', 4, 'J'},          // no such rider
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "key " << row.key << " rider " << row.rider);
+    EXPECT_EQ(SameKeyForRider(row.key, row.rider), row.want);
+  }
+  // What the key then does: rider 4's heading "up" from rider 3's Up arrow.
+  TControlBoard board;
+  FormKeyDown(board, SameKeyForRider(vk::Up, 3), false);
+  EXPECT_EQ(board.DirectPLbl[3], 'w');
+}
+
 TEST(KeyTable, KeysOutsideTheTableChangeNothing) {
   // Top-row digits, Q, Space, Enter, Shift, keypad 2.
   for (int key : std::initializer_list<int>{'4', '5', '8', '1', 'Q', ' ', 13, 16, 98}) {

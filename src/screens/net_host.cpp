@@ -1,0 +1,90 @@
+#include "screens/net_host.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+#include "engine/match.h"
+#include "maps/map_access.h"
+#include "net/lockstep.h"
+#include "net_qt/sessions.h"
+#include "platform/fonts.h"
+#include "platform/screen_line.h"
+#include "screens/net_play.h"
+#include "screens/play.h"
+#include "screens/replay_keeper.h"
+#include "screens/settings.h"
+
+namespace vortelle {
+
+namespace {
+// After the match: how long the others have to send their last hashes and say goodbye.
+constexpr int kLingerMs = 1500;
+}  // namespace
+
+std::uint8_t RemoteRidersInPlay(int players, std::uint8_t remote_kinds) {
+  return std::uint8_t(remote_kinds & ((1u << std::clamp(players, 0, 4)) - 1u));
+}
+
+QString RunHostedMatch(THostSession& session, TMatchSettings settings) {
+  net::THostLink& link = session.Link();
+  const std::uint8_t remote = link.Remote();
+  // A remote rider is a human one to the match: its keys come from another machine.
+  for (int r = 0; r < 4; ++r)
+    if ((remote >> r) & 1) settings.KindText[std::size_t(r)] = "Human";
+
+  TArena& arena = PlayForm->Arena();
+  TPlayLabels& labels = PlayForm->Labels();
+  TControlBoard& board = SettingsForm->Board;
+  net::TWelcome welcome;
+  welcome.Version = NetVersion();
+  welcome.Settings = settings;
+  welcome.StartTime = QDateTime::currentSecsSinceEpoch();
+  welcome.Width = arena.ClientWidth();
+  welcome.Height = arena.ClientHeight();
+  welcome.Board = board;
+  for (int i = 0; i < kPlayLabelCount; ++i) welcome.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
+  welcome.LabelFont = kPlayLabelFontName;
+  if (settings.MapChoice == kCustomMapChoice) {
+    // The others get the file's bytes; a file that cannot be read stops here, with its message.
+    welcome.Map = MapAccess().ReadFile(settings.CustomMapFile);
+    if (welcome.Map.size() > net::kMaxMapBytes)
+      return QStringLiteral("The map file is too large to send to the other machines");
+  }
+  link.SetWelcome(std::move(welcome));
+  link.Begin();
+  session.SetInMatch(true);
+
+  TQtMatchHost& host = SettingsForm->Host();
+  net::TLockstepHost lock(host, arena, labels, board, link, std::uint8_t(0x0F & ~remote), true);
+  lock.SetDelay(link.Delay());
+  TScreenLine line(PlayForm);
+  lock.SetOnTakeOver([&line](std::uint8_t riders, int, int) { line.Say(LeftLine(riders)); });
+  TReplayKeeper keeper(lock, *PlayForm, labels, board);
+  keeper.SetOnResize([&lock](int w, int h) { lock.NoteResize(w, h); });
+  TMatch match(keeper.Host(), arena, labels, board, settings);
+  lock.SetMatch(&match);
+  keeper.Begin(settings);
+  host.BeginMatch(&match);
+  struct EndAtExit {
+    TQtMatchHost& host;
+    THostSession& session;
+    ~EndAtExit() {
+      host.EndMatch();
+      session.SetInMatch(false);
+    }
+  } end{host, session};
+  QString result;
+  try {
+    match.Run();
+  } catch (const std::exception& e) {
+    result = QString::fromUtf8(e.what());
+  }
+  link.MatchOver();
+  link.Linger(kLingerMs);
+  keeper.Save();
+  if (!link.Ended().empty()) result = QString::fromStdString(link.Ended());
+  session.NextMatch();
+  return result;
+}
+
+}  // namespace vortelle

@@ -1,0 +1,174 @@
+#include "screens/net_play.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <bit>
+#include <chrono>
+#include <thread>
+
+#include "engine/match.h"
+#include "input/key_table.h"
+#include "maps/map_access.h"
+#include "maps/place_map.h"
+#include "net/lockstep.h"
+#include "net_qt/sessions.h"
+#include "platform/fonts.h"
+#include "platform/key_codes.h"
+#include "platform/message.h"
+#include "platform/screen_line.h"
+#include "screens/replay_keeper.h"
+#include "screens/settings.h"
+
+namespace vortelle {
+
+TNetPlayWindow* NetPlayWindow = nullptr;
+
+QString LeftLine(std::uint8_t riders) {
+  const QString list = QString::fromStdString(net::RiderList(riders));
+  return (list.size() > 1 ? QStringLiteral("Riders %1 left the match: the computer steers them now")
+                          : QStringLiteral("Rider %1 left the match: the computer steers it now"))
+      .arg(list);
+}
+
+namespace {
+const QString kTitle = QStringLiteral("Vortelle network game  (P pauses, Esc leaves)");
+}  // namespace
+
+// This machine's side of the match's platform: its window, keys, waits and sounds. The host's
+// answers come with the stream; this host is asked nothing that matters to the match.
+class TNetPlayWindow::TWindowHost : public IMatchHost {
+ public:
+  explicit TWindowHost(TNetPlayWindow& w) : w_(w) {}
+  void ProcessMessages() override {
+    w_.Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  void ProcessMessagesWhilePaused() override { ProcessMessages(); }
+  void Sleep(int ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  void PaceWait(double ms) override { w_.pacer_.Wait(ms); }
+  std::uint32_t CalendarSeconds() override { return 0; }
+  bool PlayVisible() override { return w_.isVisible(); }
+  int PlayWidth() override { return 0; }
+  void SetSettingsVisible(bool) override {}
+  void PlaceMap(TArena& arena, const TMatchSettings& settings) override {
+    if (settings.MapChoice == kCustomMapChoice)
+      MapAccess().PlaceBytes(arena, w_.map_name_, w_.map_);
+    else
+      vortelle::PlaceMap(arena, settings);
+  }
+  void OnMatchEvent(TMatchEvent event, int rider) override {
+    // The sounds, as the play window makes them.
+    if (SettingsForm != nullptr) SettingsForm->Host().OnMatchEvent(event, rider);
+  }
+
+ private:
+  TNetPlayWindow& w_;
+};
+
+TNetPlayWindow::TNetPlayWindow() : raster_(PlayLabelFont()) {
+  setWindowTitle(kTitle);
+  line_ = new TScreenLine(this);
+}
+
+TNetPlayWindow::~TNetPlayWindow() = default;
+
+QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome) {
+  if (playing_) return {};
+  if (!welcome.LabelFont.empty() && welcome.LabelFont != kPlayLabelFontName)
+    return QStringLiteral("The host draws its labels in a font this program does not have (%1)")
+        .arg(QString::fromStdString(welcome.LabelFont));
+  playing_ = true;
+  riders_ = welcome.Riders;
+  bullets_on_ = welcome.Settings.BulletsOn();
+  map_ = welcome.Map;
+  map_name_ = welcome.Settings.CustomMapFile;
+  struct EndAtExit {
+    TNetPlayWindow& w;
+    TJoinSession& s;
+    ~EndAtExit() {
+      w.playing_ = false;
+      s.SetInMatch(false);
+    }
+  } end{*this, session};
+  session.SetInMatch(true);
+
+  // A fresh arena at the host's size, with the host's labels and board.
+  Arena() = TArena(welcome.Width, welcome.Height);
+  Arena().SetTrackDirty(true);
+  labels_.reset();
+  labels_.emplace(Arena(), welcome.LabelFont.empty() ? nullptr : &raster_);
+  for (int i = 0; i < kPlayLabelCount; ++i)
+    record::ApplyLabel(*labels_, TPlayLabel(i), welcome.Labels[std::size_t(i)]);
+  board_ = welcome.Board;
+  pacer_ = TPacer{};
+
+  setWindowTitle(kTitle);
+  show();  // first, so that the frame is known when the size is fitted to the screen
+  FitTo(welcome.Width, welcome.Height);
+  raise();
+  activateWindow();
+
+  TWindowHost window(*this);
+  net::TJoinLink& link = session.Link();
+  net::TLockstepHost lock(window, Arena(), *labels_, board_, link, welcome.Riders, false);
+  lock.SetDelay(welcome.Delay);
+  lock.SetOnResize([this](int w, int h) { FitTo(w, h); });
+  lock.SetOnTakeOver([this](std::uint8_t riders, int, int) { line_->Say(LeftLine(riders)); });
+  TReplayKeeper keeper(lock, Arena(), *labels_, board_);
+  TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
+  lock.SetMatch(&match);
+  keeper.Begin(welcome.Settings, welcome.LabelFont);
+  QString result;
+  try {
+    match.Run();
+  } catch (const std::exception& e) {
+    result = QString::fromUtf8(e.what());
+  }
+  link.Finish();
+  keeper.Save();
+  Flush();
+  if (link.HostLeft())
+    result = QStringLiteral("The host left the match");
+  else if (!link.Ended().empty() && link.Ended() != "Left the match")
+    result = QString::fromStdString(link.Ended());
+  setWindowTitle(QStringLiteral("Vortelle network game (over)"));
+  return result;
+}
+
+bool TNetPlayWindow::event(QEvent* event) {
+  // Tab and Shift+Tab are keys like any other here, as in the play window.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return TScaledArenaView::event(event);
+}
+
+void TNetPlayWindow::keyPressEvent(QKeyEvent* event) {
+  Guarded([&] {
+    if (!playing_) {
+      if (event->key() == Qt::Key_Escape) close();
+      return;
+    }
+    // The keys act on this machine's board; the match sends on what they did to its riders. A
+    // machine that steers one rider takes every rider's keys for its own.
+    int key = VirtualKeyFromQt(event->key(), event->modifiers());
+    if (riders_ != 0 && (riders_ & (riders_ - 1)) == 0)
+      key = SameKeyForRider(key, std::countr_zero(unsigned(riders_)));
+    FormKeyDown(board_, key, bullets_on_);
+  });
+  event->accept();
+}
+
+void TNetPlayWindow::closeEvent(QCloseEvent* event) {
+  // Hidden: the match sees the window gone and leaves.
+  event->accept();
+}
+
+}  // namespace vortelle
