@@ -1,6 +1,7 @@
 // Lockstep matches between threads over the in-memory network: the same rounds on every machine
-// and in the host's replay, with a bad network, with machines that vanish, and with datagrams
-// that are damaged or out of place.
+// and in the host's replay, with a bad network, with machines that vanish, with datagrams that
+// are damaged or out of place, with the host's window resized and relabelled mid-round and with
+// long waits; and the gathering of machines before a match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "engine/players.h"
 #include "net/links.h"
@@ -56,6 +59,11 @@ class PilotHost : public sim::TSimHost {
   std::function<void(int)> at_point;
   std::function<void()> at_round_over;
   std::function<void(int)> at_sleep;
+  // What the match reported, for sounds: "<event> <rider>" each.
+  std::vector<std::string> events;
+  void OnMatchEvent(TMatchEvent event, int rider) override {
+    events.push_back(std::to_string(int(event)) + " " + std::to_string(rider));
+  }
   void Sleep(int ms) override {
     TSimHost::Sleep(ms);
     if (at_sleep) at_sleep(ms);
@@ -92,6 +100,7 @@ struct Result {
   bool host_left = false;
   TNetCounters counters;
   record::TReplay replay;
+  std::vector<std::string> events;
   // The arena and the labels as the match left them.
   int width = 0, height = 0;
   std::array<TPlayLabels::State, kPlayLabelCount> labels{};
@@ -192,6 +201,7 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
   res.ended = link.Ended();
   res.counters = link.Counters();
   res.replay = recorder.Finish();
+  res.events = sim.events;
   KeepEnd(res, arena, labels);
   return res;
 }
@@ -232,6 +242,7 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
   res.ended = link.Ended();
   res.host_left = link.HostLeft();
   res.counters = link.Counters();
+  res.events = sim.events;
   KeepEnd(res, arena, labels);
   return res;
 }
@@ -298,9 +309,12 @@ TEST_P(LockstepMatch, EveryMachinePlaysTheHostsMatchAndTheReplayPlaysItToo) {
 
   EXPECT_EQ(host.ended, "");
   ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+  // Every machine's platform heard of the same happenings (its sounds play them).
+  EXPECT_FALSE(host.events.empty());
   for (const Result& j : joiners) {
     EXPECT_EQ(j.ended, "");
     EXPECT_EQ(j.lines, host.lines);
+    EXPECT_EQ(j.events, host.events);
   }
   EXPECT_EQ(ReplayLines(host.replay), host.lines);
   if (c.impairment.Dup > 0.0) {
@@ -651,7 +665,7 @@ TEST(LockstepLayout, TheHostWindowsSizesAndLabelsActAtTheSamePointOnEveryMachine
 
     // The arena hashes compared every round found nothing.
     EXPECT_EQ(host.ended, "");
-    ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+    EXPECT_EQ(RoundsOnly(host.lines).size(), 2u);
     EXPECT_EQ(host.width, c.end_size.Width);
     EXPECT_EQ(host.height, c.end_size.Height);
     if (c.label2_caption != nullptr) {
@@ -715,7 +729,7 @@ TEST(LockstepWaits, AMachineWaitingOutTheBannerIsNotTakenForGone) {
     EXPECT_EQ(joiner.ended, "");
     EXPECT_FALSE(joiner.host_left);
     // No "left:" line: rider 1 stayed the joiner's.
-    ASSERT_EQ(RoundsOnly(host.lines).size(), 1u);
+    EXPECT_EQ(RoundsOnly(host.lines).size(), 1u);
     EXPECT_EQ(host.lines, RoundsOnly(host.lines));
     EXPECT_EQ(joiner.lines, host.lines);
   }
