@@ -1,14 +1,19 @@
 // Lockstep matches between threads over the in-memory network: the same rounds on every machine
-// and in the host's replay, with a bad network, with machines that vanish, and with datagrams
-// that are damaged or out of place.
+// and in the host's replay, with a bad network, with machines that vanish, with datagrams that
+// are damaged or out of place, with the host's window resized and relabelled mid-round and with
+// long waits; and the gathering of machines before a match.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "engine/players.h"
 #include "net/links.h"
@@ -17,6 +22,7 @@
 #include "record/hosts.h"
 #include "sim/sim_host.h"
 #include "sim/sim_run.h"
+#include "support/scripted_host.h"
 
 namespace vortelle::net {
 namespace {
@@ -52,6 +58,16 @@ class PilotHost : public sim::TSimHost {
       : TSimHost(0, 0, trace), board_(board), riders_(riders), random_(seed) {}
   std::function<void(int)> at_point;
   std::function<void()> at_round_over;
+  std::function<void(int)> at_sleep;
+  // What the match reported, for sounds: "<event> <rider>" each.
+  std::vector<std::string> events;
+  void OnMatchEvent(TMatchEvent event, int rider) override {
+    events.push_back(std::to_string(int(event)) + " " + std::to_string(rider));
+  }
+  void Sleep(int ms) override {
+    TSimHost::Sleep(ms);
+    if (at_sleep) at_sleep(ms);
+  }
   void OnRoundOver(const TMatch& match) override {
     TSimHost::OnRoundOver(match);
     if (at_round_over) at_round_over();
@@ -84,7 +100,33 @@ struct Result {
   bool host_left = false;
   TNetCounters counters;
   record::TReplay replay;
+  std::vector<std::string> events;
+  // The arena and the labels as the match left them.
+  int width = 0, height = 0;
+  std::array<TPlayLabels::State, kPlayLabelCount> labels{};
 };
+
+// A machine's play window as a test's platform sees it.
+struct Window {
+  TArena& arena;
+  TPlayLabels& labels;
+  std::function<void(int, int)> note_resize;  // where the window tells of a resize
+};
+
+// What a machine's platform does besides pressing its pilot's keys.
+struct Platform {
+  // Inside the platform's message handling at each message point.
+  std::function<void(int point, Window&)> at_point;
+  // After each of the platform's waits (the lockstep host waits in slices).
+  std::function<void(int ms)> at_sleep;
+  bool draws_labels = false;  // labels put text pixels on the arena
+};
+
+void KeepEnd(Result& res, const TArena& arena, const TPlayLabels& labels) {
+  res.width = arena.ClientWidth();
+  res.height = arena.ClientHeight();
+  for (int i = 0; i < kPlayLabelCount; ++i) res.labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
+}
 
 TMatchSettings Settings(int players, const char* kinds, int rounds) {
   TMatchSettings s;
@@ -110,10 +152,12 @@ void PrintLeft(std::FILE* f, std::uint8_t riders, int round, int tick) {
 }
 
 Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std::uint32_t delay,
-               std::function<void(int)> at_point = {}, std::function<void()> at_round_over = {}) {
+               std::function<void(int)> at_point = {}, std::function<void()> at_round_over = {},
+               const Platform& platform = {}) {
   constexpr int kW = 160, kH = 120;
   TArena arena(kW, kH);
-  TPlayLabels labels(arena, nullptr);
+  vortelle::testing::FakeRaster raster;
+  TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
   TControlBoard board;
   TWelcome w;
   w.Version = record::ProgramVersion();
@@ -132,13 +176,22 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
   }
   Trace trace;
   PilotHost sim(trace.File(), board, 0, 1);
-  sim.at_point = std::move(at_point);
-  sim.at_round_over = std::move(at_round_over);
   TLockstepHost lock(sim, arena, labels, board, link, 0, true);
+  record::TRecordingHost recorder(lock, arena, labels, board, {});
+  // A window tells both of a resize.
+  Window window{arena, labels, [&](int width, int height) {
+                  lock.NoteResize(width, height);
+                  recorder.NoteResize(width, height);
+                }};
+  sim.at_point = [&, at_point = std::move(at_point)](int point) {
+    if (at_point) at_point(point);
+    if (platform.at_point) platform.at_point(point, window);
+  };
+  sim.at_round_over = std::move(at_round_over);
+  sim.at_sleep = platform.at_sleep;
   lock.SetDelay(link.Delay());
   lock.SetOnTakeOver([&](std::uint8_t r, int round, int tick) { PrintLeft(trace.File(), r, round, tick); });
-  record::TRecordingHost recorder(lock, arena, labels, board, {});
-  recorder.Begin(s, 5000, "");
+  recorder.Begin(s, 5000, platform.draws_labels ? "fake" : "");
   TMatch match(recorder, arena, labels, board, s);
   lock.SetMatch(&match);
   match.Run();
@@ -148,11 +201,14 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
   res.ended = link.Ended();
   res.counters = link.Counters();
   res.replay = recorder.Finish();
+  res.events = sim.events;
+  KeepEnd(res, arena, labels);
   return res;
 }
 
 Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t seed,
-                 std::function<void(int)> at_point = {}, int pause_at = -1, int resume_at = -1) {
+                 std::function<void(int)> at_point = {}, int pause_at = -1, int resume_at = -1,
+                 const Platform& platform = {}) {
   TJoinLink link(t, host);
   Result res;
   std::string error;
@@ -162,11 +218,17 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
     return res;
   }
   TArena arena(w->Width, w->Height);
-  TPlayLabels labels(arena, nullptr);
+  vortelle::testing::FakeRaster raster;
+  TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
   TControlBoard board = w->Board;
   Trace trace;
   PilotHost sim(trace.File(), board, w->Riders, seed);
-  sim.at_point = std::move(at_point);
+  Window window{arena, labels, {}};
+  sim.at_point = [&, at_point = std::move(at_point)](int point) {
+    if (at_point) at_point(point);
+    if (platform.at_point) platform.at_point(point, window);
+  };
+  sim.at_sleep = platform.at_sleep;
   sim.pause_at = pause_at;
   sim.resume_at = resume_at;
   TLockstepHost lock(sim, arena, labels, board, link, w->Riders, false);
@@ -180,12 +242,14 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
   res.ended = link.Ended();
   res.host_left = link.HostLeft();
   res.counters = link.Counters();
+  res.events = sim.events;
+  KeepEnd(res, arena, labels);
   return res;
 }
 
-std::vector<std::string> ReplayLines(const record::TReplay& replay) {
+std::vector<std::string> ReplayLines(const record::TReplay& replay, ITextRaster* raster = nullptr) {
   Trace trace;
-  const sim::TReplayRun run = sim::RunReplay(replay, trace.File(), nullptr);
+  const sim::TReplayRun run = sim::RunReplay(replay, trace.File(), raster);
   EXPECT_EQ(run.Divergence, "");
   return trace.Lines();
 }
@@ -245,9 +309,12 @@ TEST_P(LockstepMatch, EveryMachinePlaysTheHostsMatchAndTheReplayPlaysItToo) {
 
   EXPECT_EQ(host.ended, "");
   ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+  // Every machine's platform heard of the same happenings (its sounds play them).
+  EXPECT_FALSE(host.events.empty());
   for (const Result& j : joiners) {
     EXPECT_EQ(j.ended, "");
     EXPECT_EQ(j.lines, host.lines);
+    EXPECT_EQ(j.events, host.events);
   }
   EXPECT_EQ(ReplayLines(host.replay), host.lines);
   if (c.impairment.Dup > 0.0) {
@@ -492,6 +559,287 @@ TEST(LockstepPause, POnAJoinerPausesEveryMachineAndAKeyOnAnotherResumesIt) {
   for (const record::TBoardChange& c : host.replay.BoardChanges)
     if (c.Field == record::TBoardField::Pause) pause_values += char(c.Value);
   EXPECT_EQ(pause_values, "po");
+}
+
+}  // namespace
+}  // namespace vortelle::net
+
+namespace vortelle::net {
+namespace {
+
+// A machine's transport over the in-memory network, with names for the machines and a clock
+// that the test may move on (the machines of a test share it).
+class TestTransport : public ITransport {
+ public:
+  explicit TestTransport(TMemoryNet::TEndpoint& end, const std::atomic<std::int64_t>* ahead = nullptr)
+      : end_(end), ahead_(ahead) {}
+  void Send(int peer, std::string_view bytes) override { end_.Send(peer, bytes); }
+  bool Poll(TNetEvent& event, int timeout_ms) override {
+    const bool got = end_.Poll(event, timeout_ms);
+    ++polls_;
+    return got;
+  }
+  void Disconnect(int peer) override { end_.Disconnect(peer); }
+  std::int64_t NowMs() override { return end_.NowMs() + (ahead_ != nullptr ? ahead_->load() : 0); }
+  std::string PeerName(int peer) const override { return "machine " + std::to_string(peer); }
+  std::uint64_t BytesSent() const override { return end_.BytesSent(); }
+  std::uint64_t BytesReceived() const override { return end_.BytesReceived(); }
+  // Polls finished so far.
+  std::uint64_t Polls() const { return polls_.load(); }
+
+ private:
+  TMemoryNet::TEndpoint& end_;
+  const std::atomic<std::int64_t>* ahead_;
+  std::atomic<std::uint64_t> polls_{0};
+};
+
+TEST(LockstepLayout, TheHostWindowsSizesAndLabelsActAtTheSamePointOnEveryMachine) {
+  using L = TPlayLabel;
+  struct Case {
+    const char* name;
+    std::function<void(int point, Window&)> host_window;
+    record::TSize end_size;     // the host's arena at the end
+    const char* label2_caption;  // and its label 2
+  };
+  // Told one by one, as a window manager may resize several times between two looks at the
+  // queue: the shrink loses the right and bottom of the frame, which the grow does not bring back.
+  const auto told = [](Window& w, std::initializer_list<record::TSize> sizes) {
+    for (const record::TSize& s : sizes) {
+      w.arena.Resize(s.Width, s.Height);
+      w.note_resize(s.Width, s.Height);
+    }
+  };
+  // The window lays the labels out again, into the riders' way.
+  const auto relabel = [](Window& w) {
+    w.labels.SetLeft(L::Label2, 40);
+    w.labels.SetTop(L::Label2, 60);
+    w.labels.SetCaption(L::Label2, "Two");
+    w.labels.SetColor(L::Label2, clYellow);
+    w.labels.SetLeft(L::ScoreP2Lbl, 90);
+  };
+  const std::vector<Case> cases = {
+      {"sizes_told_in_turn_then_another_at_the_next_point",
+       [&](int point, Window& w) {
+         if (point == 30) {
+           told(w, {{150, 112}, {120, 100}, {176, 132}});
+           relabel(w);
+         }
+         if (point == 31) told(w, {{180, 134}});
+       },
+       {180, 134}, "Two"},
+      {"a_size_not_told_travels_as_the_last_one",
+       [](int point, Window& w) {
+         if (point == 30) w.arena.Resize(190, 140);
+       },
+       {190, 140}, nullptr},
+      {"labels_alone",
+       [&](int point, Window& w) {
+         if (point == 30) relabel(w);
+         if (point == 90) w.labels.SetCaption(L::Label2, "Rider 2");
+       },
+       {160, 120}, "Rider 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryNet net;
+    auto& host_end = net.Add();
+    auto& player = net.Add();
+    auto& watcher = net.Add();
+    net.Connect(host_end, player);
+    net.Connect(host_end, watcher);
+    Platform host_window{c.host_window, {}, true};
+    Platform joiner_window{{}, {}, true};
+    Result host, played, watched;
+    std::thread h([&] {
+      host = RunHost(host_end, Settings(3, "chc", 2), 0x2, 2, {}, {}, host_window);
+    });
+    std::thread p([&] {
+      played = RunJoiner(player, host_end.Id(), Hello(0x2), 5, {}, -1, -1, joiner_window);
+    });
+    std::thread s([&] {
+      watched = RunJoiner(watcher, host_end.Id(), Hello(0, true), 0, {}, -1, -1, joiner_window);
+    });
+    h.join();
+    p.join();
+    s.join();
+
+    // The arena hashes compared every round found nothing.
+    EXPECT_EQ(host.ended, "");
+    EXPECT_EQ(RoundsOnly(host.lines).size(), 2u);
+    EXPECT_EQ(host.width, c.end_size.Width);
+    EXPECT_EQ(host.height, c.end_size.Height);
+    if (c.label2_caption != nullptr) {
+      EXPECT_EQ(host.labels[std::size_t(L::Label2)].Caption, c.label2_caption);
+    }
+    vortelle::testing::FakeRaster raster;
+    EXPECT_EQ(ReplayLines(host.replay, &raster), host.lines);
+    for (const Result* j : {&played, &watched}) {
+      EXPECT_EQ(j->ended, "");
+      EXPECT_EQ(j->lines, host.lines);
+      EXPECT_EQ(j->width, host.width);
+      EXPECT_EQ(j->height, host.height);
+      for (int i = 0; i < kPlayLabelCount; ++i)
+        EXPECT_TRUE(record::SameLabel(j->labels[std::size_t(i)], host.labels[std::size_t(i)]))
+            << "label " << i << ": \"" << j->labels[std::size_t(i)].Caption << "\" at "
+            << j->labels[std::size_t(i)].Left << "," << j->labels[std::size_t(i)].Top << ", the host's \""
+            << host.labels[std::size_t(i)].Caption << "\" at " << host.labels[std::size_t(i)].Left << ","
+            << host.labels[std::size_t(i)].Top;
+    }
+  }
+}
+
+// One machine waits out round 1's banner while the other waits for its next word. The banner's
+// wait is as long as the silence that counts as gone, and each of its slices here takes 10 ms
+// more than asked, as a busy machine's would: only what the waiting machine says between the
+// slices keeps it in the match. The shared clock moves on with the slices, and the other machine
+// looks at it between them.
+TEST(LockstepWaits, AMachineWaitingOutTheBannerIsNotTakenForGone) {
+  for (const bool host_waits : {true, false}) {
+    SCOPED_TRACE(host_waits ? "the host waits" : "the joiner waits");
+    TMemoryNet net;
+    std::atomic<std::int64_t> ahead{0};
+    auto& host_mem = net.Add();
+    auto& join_mem = net.Add();
+    net.Connect(host_mem, join_mem);
+    TestTransport host_end(host_mem, &ahead), join_end(join_mem, &ahead);
+    const TestTransport& other = host_waits ? join_end : host_end;
+    int point_now = -1;
+    Platform waiter;
+    waiter.at_point = [&](int point, Window&) { point_now = point; };
+    waiter.at_sleep = [&](int ms) {
+      if (point_now != 0) return;  // round 1's banner comes after message point 0
+      ahead += ms + 10;
+      const std::uint64_t polls = other.Polls();
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (other.Polls() < polls + 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    Result host, joiner;
+    std::thread h([&] {
+      host = RunHost(host_end, Settings(2, "hc", 1), 0x1, 2, {}, {}, host_waits ? waiter : Platform{});
+    });
+    std::thread j([&] {
+      joiner = RunJoiner(join_end, host_mem.Id(), Hello(0x1), 3, {}, -1, -1,
+                         host_waits ? Platform{} : waiter);
+    });
+    h.join();
+    j.join();
+    EXPECT_GT(ahead.load(), kSilenceMs);  // the wait was long enough to matter
+    EXPECT_EQ(host.ended, "");
+    EXPECT_EQ(joiner.ended, "");
+    EXPECT_FALSE(joiner.host_left);
+    // No "left:" line: rider 1 stayed the joiner's.
+    EXPECT_EQ(RoundsOnly(host.lines).size(), 1u);
+    EXPECT_EQ(host.lines, RoundsOnly(host.lines));
+    EXPECT_EQ(joiner.lines, host.lines);
+  }
+}
+
+// Before the match, as the host's window polls from its event loop: machines take riders, the
+// host changes which riders are remote, and the match begins.
+TEST(LockstepGathering, RidersAreHeldTakenBackAndWelcomedAsTheHostDecides) {
+  TMemoryNet net;
+  auto& host_mem = net.Add();
+  TestTransport host_end(host_mem);
+  TWelcome w;
+  w.Version = record::ProgramVersion();
+  w.Settings = Settings(4, "chhh", 1);
+  w.Width = 160;
+  w.Height = 120;
+  THostLink link(host_end, 0xE, w);
+  std::vector<std::string> log;
+  const auto note = [&](const std::string& line) { log.push_back(line); };
+
+  struct Machine {
+    explicit Machine(TMemoryNet::TEndpoint& e, int host) : end(e), t(e), link(t, host) {}
+    TMemoryNet::TEndpoint& end;
+    TestTransport t;
+    TJoinLink link;
+  };
+  std::vector<std::unique_ptr<Machine>> machines;
+  const auto join = [&](std::uint8_t take, bool watch = false) -> Machine& {
+    auto& e = net.Add();
+    net.Connect(host_mem, e);
+    machines.push_back(std::make_unique<Machine>(e, host_mem.Id()));
+    machines.back()->link.Ask(Hello(take, watch));
+    return *machines.back();
+  };
+  // Every machine answers what came (the host's ping among it) and the host looks again.
+  const auto trade = [&] {
+    for (int i = 0; i < 3; ++i) {
+      link.Poll(note);
+      for (auto& m : machines) m->link.Answered(0);
+    }
+    return link.Poll(note);
+  };
+  using View = std::vector<std::tuple<std::string, int, bool>>;
+  const auto seen = [&] {
+    View v;
+    for (const THostLink::TMachineView& m : link.Machines()) v.emplace_back(m.Name, m.Riders, m.Watch);
+    return v;
+  };
+  const auto name = [](const Machine& m) { return "machine " + std::to_string(m.end.Id()); };
+
+  EXPECT_FALSE(link.Poll(note));
+  EXPECT_EQ(link.Missing(), 0xE);
+
+  Machine& a = join(0x2);
+  Machine& watcher = join(0, true);
+  EXPECT_FALSE(trade());
+  EXPECT_EQ(link.Missing(), 0xC);
+  Machine& b = join(0xC);
+  // Held, but the round trip to b is not known yet.
+  EXPECT_FALSE(link.Poll(note));
+  EXPECT_EQ(link.Missing(), 0);
+  EXPECT_TRUE(trade());
+  EXPECT_EQ(seen(), (View{{name(a), 0x2, false}, {name(watcher), 0, true}, {name(b), 0xC, false}}));
+
+  // Rider 2 is steered on the host now: a is let go with the reason.
+  link.SetRemote(0xC);
+  std::string error;
+  ASSERT_TRUE(a.link.Answered(0));
+  EXPECT_FALSE(a.link.Welcome(error));
+  EXPECT_EQ(error, "The host now steers riders 2 another way");
+  EXPECT_EQ(link.Missing(), 0);
+  EXPECT_TRUE(trade());
+  EXPECT_EQ(seen(), (View{{name(watcher), 0, true}, {name(b), 0xC, false}}));
+
+  // Rider 3 is no longer remote but rider 1 is: b goes, and frees rider 4 too.
+  link.SetRemote(0x9);
+  ASSERT_TRUE(b.link.Answered(0));
+  EXPECT_FALSE(b.link.Welcome(error));
+  EXPECT_EQ(error, "The host now steers riders 3 another way");
+  EXPECT_EQ(link.Missing(), 0x9);
+  EXPECT_FALSE(trade());
+  EXPECT_EQ(seen(), (View{{name(watcher), 0, true}}));
+
+  Machine& c = join(0);  // the first free rider
+  Machine& d = join(0x8);
+  EXPECT_TRUE(trade());
+  EXPECT_EQ(link.Missing(), 0);
+  EXPECT_EQ(seen(), (View{{name(watcher), 0, true}, {name(c), 0x1, false}, {name(d), 0x8, false}}));
+
+  EXPECT_FALSE(link.Begun());
+  link.Begin();
+  EXPECT_TRUE(link.Begun());
+  link.SetRemote(0xF);  // too late: the riders are fixed
+  EXPECT_EQ(link.Remote(), 0x9);
+  for (const auto& [m, riders] : {std::pair{&c, 0x1}, std::pair{&d, 0x8}, std::pair{&watcher, 0}}) {
+    ASSERT_TRUE(m->link.Answered(0));
+    const std::optional<TWelcome> got = m->link.Welcome(error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(got->Riders, riders);
+    EXPECT_EQ(got->Delay, link.Delay());
+    EXPECT_EQ(got->Width, 160);
+  }
+  Machine& late = join(0x1);
+  link.Poll(note);
+  ASSERT_TRUE(late.link.Answered(0));
+  EXPECT_FALSE(late.link.Welcome(error));
+  EXPECT_EQ(error, "Cannot join: the match has begun");
+  EXPECT_EQ(log, (std::vector<std::string>{"joined: riders 2", "joined: a spectator", "joined: riders 3,4",
+                                           "joined: riders 1", "joined: riders 4",
+                                           "refused a machine: Cannot join: the match has begun"}));
 }
 
 }  // namespace

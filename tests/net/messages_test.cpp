@@ -27,6 +27,7 @@ TWelcome SomeWelcome() {
   w.Labels[3].Caption = "Score: 12";
   w.Labels[3].Left = -4;
   w.Labels[3].Visible = true;
+  w.LabelFont = "Liberation Sans 19px";
   w.Map = std::string("BM\0\x01", 4) + std::string(300, 'x');
   return w;
 }
@@ -51,7 +52,7 @@ bool SameWelcome(const TWelcome& a, const TWelcome& b) {
   const TMatchSettings &x = a.Settings, &y = b.Settings;
   bool same = a.Version == b.Version && a.Riders == b.Riders && a.Delay == b.Delay &&
               a.StartTime == b.StartTime && a.Width == b.Width && a.Height == b.Height &&
-              a.Map == b.Map && x.Players == y.Players && x.Rounds == y.Rounds &&
+              a.LabelFont == b.LabelFont && a.Map == b.Map && x.Players == y.Players && x.Rounds == y.Rounds &&
               x.MapChoice == y.MapChoice && x.CustomMapFile == y.CustomMapFile &&
               x.KindText == y.KindText && x.DifficultyIndex == y.DifficultyIndex &&
               a.Board.DirectPLbl == b.Board.DirectPLbl && a.Board.AliveLbl == b.Board.AliveLbl;
