@@ -37,9 +37,10 @@ constexpr int kWaitSliceMs = 50;
 }  // namespace
 
 void TLockstepHost::Sleep(int ms) {
-  for (int left = ms; left > 0; left -= kWaitSliceMs) {
+  // A match that ended here (this machine left, or the host's match stopped) waits for nothing.
+  for (int left = ms; left > 0 && !ended_; left -= kWaitSliceMs) {
     inner_.Sleep(left < kWaitSliceMs ? left : kWaitSliceMs);
-    if (!ended_) link_.Idle();
+    link_.Idle();
   }
 }
 

@@ -77,22 +77,21 @@ struct TEnetTransport::TImpl {
 
   ~TImpl() {
     if (Host == nullptr) return;
-    // Says goodbye to whoever is still connected, briefly.
-    bool any = false;
+    // Says goodbye to whoever is still connected, briefly; a goodbye said earlier (Disconnect)
+    // may still wait for what was sent before it, so it gets the same time to go out.
     for (ENetPeer* p : Peers)
-      if (p != nullptr) {
-        enet_peer_disconnect_later(p, 0);
-        any = true;
-      }
+      if (p != nullptr) enet_peer_disconnect_later(p, 0);
+    auto any = [this] {
+      for (std::size_t i = 0; i < Host->peerCount; ++i)
+        if (Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return true;
+      return false;
+    };
     const std::int64_t until = SteadyMs() + 300;
     ENetEvent ev;
-    while (any && SteadyMs() < until) {
+    while (any() && SteadyMs() < until) {
       const int r = enet_host_service(Host, &ev, 10);
       if (r < 0) break;
       if (r > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-      any = false;
-      for (std::size_t i = 0; i < Host->peerCount; ++i)
-        if (Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) any = true;
     }
     enet_host_destroy(Host);
   }
