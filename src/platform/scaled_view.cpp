@@ -1,9 +1,12 @@
 #include "platform/scaled_view.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +19,25 @@ inline QRgb ToRgb32(TColor c) {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
+// Long enough for a window manager to frame a new window; without one nothing frames it.
+constexpr int kFrameWaitMs = 300;
+
 }  // namespace
 
 TScaledArenaView::TScaledArenaView(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+}
+
+void TScaledArenaView::ShowFramed() {
+  show();
+  QElapsedTimer waited;
+  waited.start();
+  while (frameGeometry().size() == size() && waited.elapsed() < kFrameWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
 }
 
 void TScaledArenaView::FitTo(int w, int h) {
@@ -35,6 +51,11 @@ void TScaledArenaView::FitTo(int w, int h) {
   scale_ = std::min({1.0, room_w / std::max(w, 1), room_h / std::max(h, 1)});
   const QSize size(std::max(1, int(std::lround(w * scale_))), std::max(1, int(std::lround(h * scale_))));
   setFixedSize(size);
+  // A window that grew past the screen's edge moves back onto it.
+  const QRect outer(frameGeometry().topLeft(), size + frame);
+  if (isVisible() && !avail.contains(outer))
+    move(std::clamp(outer.x(), avail.left(), std::max(avail.left(), avail.right() + 1 - outer.width())),
+         std::clamp(outer.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - outer.height())));
   update();
 }
 

@@ -22,6 +22,9 @@ class TScaledArenaView : public QWidget {
   void Flush();
   // The arena is now w x h: sizes the window to show all of it.
   void FitTo(int w, int h);
+  // Shows the window and gives the window system a moment to frame it, so that the size fitted
+  // afterwards counts the frame and the window can be kept on the screen.
+  void ShowFramed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

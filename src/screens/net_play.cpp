@@ -106,7 +106,7 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   pacer_ = TPacer{};
 
   setWindowTitle(kTitle);
-  show();  // first, so that the frame is known when the size is fitted to the screen
+  ShowFramed();  // first, so that the size fitted to the screen counts the frame
   FitTo(welcome.Width, welcome.Height);
   raise();
   activateWindow();

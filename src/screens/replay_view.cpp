@@ -91,7 +91,7 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
   } end{*this};
 
   setWindowTitle(kTitle);
-  show();  // first, so that the frame is known when the size is fitted to the screen
+  ShowFramed();  // first, so that the size fitted to the screen counts the frame
   host.Begin();
   raise();
   activateWindow();
