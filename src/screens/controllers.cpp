@@ -16,6 +16,7 @@
 #include "platform/fonts.h"
 #include "platform/message.h"
 #include "screens/play.h"
+#include "screens/net_play.h"
 #include "screens/settings.h"
 
 namespace vortelle {
@@ -98,7 +99,9 @@ void StartPads(TPads::TStart start) {
     IdlePoll = new QTimer();
     QObject::connect(IdlePoll, &QTimer::timeout, [] {
       Guarded([] {
-        if (!SettingsForm->MatchRunning()) Pads->Poll();
+        // A joiner's network match reads the pads itself.
+        const bool joined = NetPlayWindow != nullptr && NetPlayWindow->Playing();
+        if (!SettingsForm->MatchRunning() && !joined) Pads->Poll();
       });
     });
     IdlePoll->start(kIdlePollMs);

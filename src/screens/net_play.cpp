@@ -17,6 +17,7 @@
 #include "platform/key_codes.h"
 #include "platform/message.h"
 #include "platform/screen_line.h"
+#include "screens/controllers.h"
 #include "screens/replay_keeper.h"
 #include "screens/settings.h"
 
@@ -43,6 +44,9 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
   void ProcessMessages() override {
     w_.Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The game controllers, where a key would reach the board.
+    if (Pads != nullptr && Pads->Running())
+      Pads->Poll([this](int key) { Guarded([&] { w_.Key(key); }); });
   }
   void ProcessMessagesWhilePaused() override { ProcessMessages(); }
   void Sleep(int ms) override {
@@ -138,6 +142,15 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   return result;
 }
 
+void TNetPlayWindow::Key(int key) {
+  if (!playing_) return;
+  // The keys act on this machine's board; the match sends on what they did to its riders. A
+  // machine that steers one rider takes every rider's keys for its own.
+  if (riders_ != 0 && (riders_ & (riders_ - 1)) == 0)
+    key = SameKeyForRider(key, std::countr_zero(unsigned(riders_)));
+  FormKeyDown(board_, key, bullets_on_);
+}
+
 bool TNetPlayWindow::event(QEvent* event) {
   // Tab and Shift+Tab are keys like any other here, as in the play window.
   if (event->type() == QEvent::KeyPress) {
@@ -156,12 +169,7 @@ void TNetPlayWindow::keyPressEvent(QKeyEvent* event) {
       if (event->key() == Qt::Key_Escape) close();
       return;
     }
-    // The keys act on this machine's board; the match sends on what they did to its riders. A
-    // machine that steers one rider takes every rider's keys for its own.
-    int key = VirtualKeyFromQt(event->key(), event->modifiers());
-    if (riders_ != 0 && (riders_ & (riders_ - 1)) == 0)
-      key = SameKeyForRider(key, std::countr_zero(unsigned(riders_)));
-    FormKeyDown(board_, key, bullets_on_);
+    Key(VirtualKeyFromQt(event->key(), event->modifiers()));
   });
   event->accept();
 }

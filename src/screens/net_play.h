@@ -40,6 +40,8 @@ class TNetPlayWindow : public TScaledArenaView {
 
  private:
   class TWindowHost;
+  // A key (or a game controller's press) in the match.
+  void Key(int key);
 
   TQtTextRaster raster_;
   std::optional<TPlayLabels> labels_;
