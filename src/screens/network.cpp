@@ -156,7 +156,10 @@ void TNetworkForm::HostBtnClick() {
   connect(host_.get(), &TNetSession::Changed, this,
           [this] {
             Guarded([this] {
-              if (host_ && host_->Ready() && SettingsForm->WaitingForRiders()) SettingsForm->GoBtnClick();
+              // Not while the Options window holds Go! back.
+              if (host_ && host_->Ready() && SettingsForm->WaitingForRiders() &&
+                  SettingsForm->GoBtn->isEnabled())
+                SettingsForm->GoBtnClick();
             });
           },
           Qt::QueuedConnection);

@@ -171,6 +171,8 @@ bool TOptionForm::BulletsOn() const {
 void TOptionForm::BitBtn1Click() {
   SettingsForm->GoBtn->setEnabled(true);
   hide();
+  // Go! waited for a network game's machines while this window held it back: look again.
+  if (SettingsForm->WaitingForRiders()) SettingsForm->GoBtnClick();
 }
 
 void TOptionForm::FormClose() {

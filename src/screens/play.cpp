@@ -131,6 +131,7 @@ void TPlayForm::KeepSettingsInFront() {
 }
 
 void TPlayForm::FormClose() {
+  SettingsForm->StopWaiting();
   MainForm->show();
   hide();
   SettingsForm->hide();

@@ -188,6 +188,7 @@ void TSettingsForm::OptionBtnClick() {
 }
 
 void TSettingsForm::BitBtn1Click() {
+  StopWaiting();
   MainForm->show();
   PlayForm->hide();
   hide();
