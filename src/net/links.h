@@ -169,6 +169,8 @@ class TJoinLink : public ILockstepLink {
   // After Answered: the match, or empty with the reason.
   std::optional<TWelcome> Welcome(std::string& error);
   bool HostLeft() const { return host_left_; }
+  // Bundles that came and wait to be played: a spectator who came late has many.
+  std::size_t Waiting() const { return bundles_.size(); }
   // After the match: says goodbye.
   void Finish();
   const TNetCounters& Counters() const { return counters_; }

@@ -78,13 +78,14 @@ class THostSession : public TNetSession {
   void Refresh();
   // After a match: a fresh link for the next one (the last one's machines are gone).
   void NextMatch();
+  // What a game search is told: the offer, and whether the match is on.
+  void Announce(bool started);
 
  protected:
   void Service() override;
 
  private:
   THostSession(std::unique_ptr<net::TEnetTransport> transport, TOfferFn offer);
-  void Announce(bool started);
 
   TOfferFn offer_;
   quint16 port_ = 0;

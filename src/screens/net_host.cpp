@@ -52,6 +52,7 @@ QString RunHostedMatch(THostSession& session, TMatchSettings settings) {
   }
   link.SetWelcome(std::move(welcome));
   link.Begin();
+  session.Announce(true);
   session.SetInMatch(true);
 
   TQtMatchHost& host = SettingsForm->Host();

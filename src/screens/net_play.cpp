@@ -34,13 +34,15 @@ QString LeftLine(std::uint8_t riders) {
 
 namespace {
 const QString kTitle = QStringLiteral("Vortelle network game  (P pauses, Esc leaves)");
+// More bundles waiting than a round trip's worth: this machine is behind the host.
+constexpr std::size_t kBehindBundles = 30;
 }  // namespace
 
 // This machine's side of the match's platform: its window, keys, waits and sounds. The host's
 // answers come with the stream; this host is asked nothing that matters to the match.
 class TNetPlayWindow::TWindowHost : public IMatchHost {
  public:
-  explicit TWindowHost(TNetPlayWindow& w) : w_(w) {}
+  TWindowHost(TNetPlayWindow& w, const net::TJoinLink& link) : w_(w), link_(link) {}
   void ProcessMessages() override {
     w_.Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -49,10 +51,13 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
       Pads->Poll([this](int key) { Guarded([&] { w_.Key(key); }); });
   }
   void ProcessMessagesWhilePaused() override { ProcessMessages(); }
+  // A machine that is behind the host (a spectator who came late) catches up at full speed.
   void Sleep(int ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms > 0 && !Behind()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
-  void PaceWait(double ms) override { w_.pacer_.Wait(ms); }
+  void PaceWait(double ms) override {
+    if (!Behind()) w_.pacer_.Wait(ms);
+  }
   std::uint32_t CalendarSeconds() override { return 0; }
   bool PlayVisible() override { return w_.isVisible(); }
   int PlayWidth() override { return 0; }
@@ -69,7 +74,10 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
   }
 
  private:
+  bool Behind() const { return link_.Waiting() > kBehindBundles; }
+
   TNetPlayWindow& w_;
+  const net::TJoinLink& link_;
 };
 
 TNetPlayWindow::TNetPlayWindow() : raster_(PlayLabelFont()) {
@@ -115,8 +123,8 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   raise();
   activateWindow();
 
-  TWindowHost window(*this);
   net::TJoinLink& link = session.Link();
+  TWindowHost window(*this, link);
   net::TLockstepHost lock(window, Arena(), *labels_, board_, link, welcome.Riders, false);
   lock.SetDelay(welcome.Delay);
   lock.SetOnResize([this](int w, int h) { FitTo(w, h); });
