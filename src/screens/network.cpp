@@ -202,7 +202,9 @@ void TNetworkForm::SearchBtnClick() {
   finder_.Clear();
   ShowGames();
   const quint16 port = quint16(PortEdit->value());
-  finder_.Search(port, QHostAddress::Broadcast);
+  // Kept to loopback (as tests are), the search stays there too.
+  if (!QHostAddress(QString::fromStdString(BindAddress())).isLoopback())
+    finder_.Search(port, QHostAddress::Broadcast);
   finder_.Search(port, QHostAddress::LocalHost);
 }
 
