@@ -14,6 +14,7 @@
 #include "platform/message.h"
 #include "platform/replay_folder.h"
 #include "record/codec.h"
+#include "screens/network.h"
 #include "screens/replay_view.h"
 #include "screens/settings.h"
 
@@ -120,7 +121,8 @@ void TReplaysForm::PlayFile(const QString& path) {
     return;
   }
   // One loop at a time: a replay inside a running match would hold the match still.
-  if (SettingsForm != nullptr && SettingsForm->MatchRunning()) {
+  if ((SettingsForm != nullptr && SettingsForm->MatchRunning()) ||
+      (NetworkForm != nullptr && NetworkForm->Joined() != nullptr)) {
     ShowErrorMessage(QStringLiteral("A replay can be played once the match has ended."));
     return;
   }

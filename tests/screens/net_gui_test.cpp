@@ -35,6 +35,8 @@
 #include "screens/network.h"
 #include "screens/options.h"
 #include "screens/play.h"
+#include "screens/replay_view.h"
+#include "screens/replays.h"
 #include "screens/settings.h"
 
 using namespace vortelle;
@@ -378,6 +380,64 @@ class NetGuiTest : public QObject {
     const record::TDecodeResult read = record::ReadReplayFile(dir_->filePath(QStringLiteral("host.vrp")).toStdString());
     QVERIFY(read.Replay);
     QVERIFY(CountDirect2(*read.Replay) >= 1);
+  }
+
+  // One loop at a time: while this machine is in a game it joined, Go! starts no match of its
+  // own and no replay plays; in a match of its own, it joins no game.
+  void aJoinedGameAndAnotherMatchNeverNest() {
+    const QString replay = dir_->filePath(QStringLiteral("old.vrp"));
+    QProcess old;
+    old.start(QStringLiteral(VORTELLE_SIM_BINARY),
+              {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"), QStringLiteral("1"),
+               QStringLiteral("--size"), QStringLiteral("100x80"), QStringLiteral("--record"), replay});
+    QVERIFY(old.waitForFinished(30000));
+    QCOMPARE(old.exitCode(), 0);
+
+    Sim host(dir_->path(), QStringLiteral("host"));
+    const quint16 port = FreePort();
+    StartHost(host, port,
+              QStringLiteral("--players 2 --riders chcc --rounds 1 --size 200x150 --seed 3 --speed-ratio 0 --trace"));
+    SettingsForm->RoundsEdit->SetValue(1);
+    int local_points = 0;
+    bool tried = false;
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint&) { ++local_points; });
+    Every other(40, [&] {
+      if (!tried && NetPlayWindow != nullptr && NetPlayWindow->Playing()) {
+        tried = true;
+        QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+        MainForm->Replays1->trigger();
+        ReplaysForm->PlayFile(replay);
+      }
+    });
+    Join(port, 2);
+    // Joined, the host not yet started: Go! starts nothing here either.
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QCOMPARE(local_points, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.Running() && NetworkForm->Joined() == nullptr, 40000);
+    QVERIFY(tried);
+    QCOMPARE(local_points, 0);
+    QVERIFY(ReplayWindow == nullptr || !ReplayWindow->isVisible());
+    QCOMPARE(errors_, QStringList{QStringLiteral("A replay can be played once the match has ended.")});
+    QCOMPARE(host.Status(), 0);
+    QCOMPARE(RoundLines(host.Out()).size(), 1);
+    QVERIFY(host.Out().filter(QStringLiteral("left: ")).isEmpty());  // nothing held this machine up
+
+    // The other way round: a match of this machine's own runs; Join is refused.
+    Sim second(dir_->path(), QStringLiteral("second"));
+    const quint16 port2 = FreePort();
+    StartHost(second, port2, QStringLiteral("--players 2 --riders chcc --rounds 1 --size 120x90 --seed 8"));
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (p.Match != nullptr && p.Match->Tick() == 3 && NetworkForm->Joined() == nullptr &&
+          NetworkForm->JoinStatusLbl->text() == QStringLiteral("The match is over.")) {
+        Join(port2, 2);
+        PostKey(PlayForm, Qt::Key_Escape);
+      }
+    });
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    SettingsForm->Host().SetMessageHook({});
+    QCOMPARE(NetworkForm->JoinStatusLbl->text(),
+             QStringLiteral("A network game can be joined once the match has ended."));
+    QVERIFY(NetworkForm->Joined() == nullptr);
   }
 
   // What ends a joiner's match early, as the window shows it.
