@@ -25,6 +25,7 @@
 #include "platform/controls.h"
 #include "platform/message.h"
 #include "platform/replay_folder.h"
+#include "platform/screen_line.h"
 #include "platform/spin_edit.h"
 #include "record/arena_hash.h"
 #include "record/codec.h"
@@ -293,6 +294,46 @@ class NetGuiTest : public QObject {
     // The session takes machines for the next match; still hosting.
     QVERIFY(NetworkForm->Hosting() != nullptr);
     QCOMPARE(NetworkForm->MachinesList->count(), 0);
+  }
+
+  // The remote machine gone mid-round: one line on the play window, the computer rides its
+  // rider to the match's end, and the replay plays the rounds as they were.
+  void aJoinerGoneIsToldAndTheMatchGoesOn() {
+    const quint16 port = Host();
+    QVERIFY(port != 0);
+    SettingsForm->PlayersEdit->SetValue(2);
+    SettingsForm->RoundsEdit->SetValue(2);
+    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
+    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
+    PlayForm->showNormal();
+    PlayForm->resize(320, 240);
+    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
+    Sim joiner(dir_->path(), QStringLiteral("joiner"));
+    QString line;
+    QList<std::uint64_t> host_hashes;
+    bool in_round = false;
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (p.Match == nullptr) return;
+      if (p.Match->RoundIndex() == 0 && p.Match->Tick() == 10 && joiner.Running()) joiner.Kill();
+      for (const TScreenLine* l : PlayForm->findChildren<TScreenLine*>())
+        if (l->isVisible() && line.isEmpty()) line = l->text();
+      if (!p.Match->RoundOver()) in_round = true;
+      if (!p.Paused && p.Match->RoundOver() && in_round) {
+        host_hashes << record::ArenaHash(p.Match->Arena());
+        in_round = false;
+      }
+    });
+    joiner.Start(QStringLiteral("--join 127.0.0.1:%1 --take 2 --autopilot 3").arg(port));
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(host_hashes.size() == 2 && !SettingsForm->MatchRunning(), 40000);
+    SettingsForm->Host().SetMessageHook({});
+    QCOMPARE(line, QStringLiteral("Rider 2 left the match: the computer steers it now"));
+    QCOMPARE(errors_, QStringList());
+    const QString file = OnlyReplayFile();
+    QVERIFY(!file.isEmpty());
+    const QStringList rounds = ReplayRounds(file);
+    QCOMPARE(rounds.size(), 2);
+    for (int i = 0; i < 2; ++i) QCOMPARE(LineHash(rounds[i]), host_hashes[i]);
   }
 
   // Esc on the play window stops the waiting; a machine that comes then starts nothing.
