@@ -336,6 +336,39 @@ class NetGuiTest : public QObject {
     for (int i = 0; i < 2; ++i) QCOMPARE(LineHash(rounds[i]), host_hashes[i]);
   }
 
+  // Esc on the host's play window mid-round stops the match on every machine, quietly.
+  void theHostsEscStopsEveryMachine() {
+    const quint16 port = Host();
+    QVERIFY(port != 0);
+    SettingsForm->PlayersEdit->SetValue(2);
+    SettingsForm->RoundsEdit->SetValue(3);
+    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
+    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
+    PlayForm->showNormal();
+    PlayForm->resize(320, 240);
+    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
+    Sim joiner(dir_->path(), QStringLiteral("joiner"));
+    bool pressed = false;
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (!pressed && p.Match != nullptr && p.Match->RoundIndex() == 0 && p.Match->Tick() == 10) {
+        pressed = true;
+        PostKey(PlayForm, Qt::Key_Escape);
+      }
+    });
+    joiner.Start(QStringLiteral("--join 127.0.0.1:%1 --take 2 --autopilot 3 --trace").arg(port));
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pressed && !joiner.Running() && !SettingsForm->MatchRunning(), 40000);
+    SettingsForm->Host().SetMessageHook({});
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(joiner.Status(), 0);
+    QVERIFY(RoundLines(joiner.Out()).isEmpty());
+    QVERIFY(SettingsForm->isVisible());
+    const record::TDecodeResult read = record::ReadReplayFile(OnlyReplayFile().toStdString());
+    QVERIFY(read.Replay);
+    QCOMPARE(read.Replay->End, record::TMatchEnd::Stopped);
+    QCOMPARE(read.Replay->RoundsPlayed(), 0);
+  }
+
   // Esc on the play window stops the waiting; a machine that comes then starts nothing.
   void escStopsGoWaiting() {
     const quint16 port = Host();
