@@ -369,6 +369,38 @@ class NetGuiTest : public QObject {
     QCOMPARE(read.Replay->RoundsPlayed(), 0);
   }
 
+  // While Go! waits for a machine no replay plays: one playing when the machine came would keep
+  // the match from starting.
+  void noReplayPlaysWhileGoWaits() {
+    const QString replay = dir_->filePath(QStringLiteral("old.vrp"));
+    QProcess old;
+    old.start(QStringLiteral(VORTELLE_SIM_BINARY),
+              {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"), QStringLiteral("1"),
+               QStringLiteral("--size"), QStringLiteral("100x80"), QStringLiteral("--record"), replay});
+    QVERIFY(old.waitForFinished(30000));
+    QCOMPARE(old.exitCode(), 0);
+    const quint16 port = Host();
+    QVERIFY(port != 0);
+    SettingsForm->RoundsEdit->SetValue(1);
+    SettingsForm->PlayersEdit->SetValue(2);
+    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
+    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
+    PlayForm->showNormal();
+    PlayForm->resize(320, 240);
+    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QVERIFY(SettingsForm->WaitingForRiders());
+    Sim joiner(dir_->path(), QStringLiteral("joiner"));
+    joiner.Start(QStringLiteral("--join 127.0.0.1:%1 --take 2 --autopilot 3 --trace").arg(port));
+    MainForm->Replays1->trigger();
+    ReplaysForm->PlayFile(replay);
+    QCOMPARE(errors_, QStringList{QStringLiteral("A replay can be played once the match has ended.")});
+    QTRY_VERIFY_WITH_TIMEOUT(!joiner.Running() && !SettingsForm->MatchRunning(), 40000);
+    QCOMPARE(joiner.Status(), 0);
+    QCOMPARE(RoundLines(joiner.Out()).size(), 1);
+    QVERIFY(!OnlyReplayFile().isEmpty());
+  }
+
   // Esc on the play window stops the waiting; a machine that comes then starts nothing.
   void escStopsGoWaiting() {
     const quint16 port = Host();
