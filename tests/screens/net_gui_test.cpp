@@ -171,6 +171,30 @@ class NetGuiTest : public QObject {
     return NetworkForm->Hosting() != nullptr ? NetworkForm->Hosting()->Port() : 0;
   }
 
+  // Hosting a two-rider match of `rounds` rounds on a small arena (short rounds): rider 1 the
+  // computer, rider 2 remote. The port, or 0.
+  quint16 HostTwoRiders(int rounds) {
+    const quint16 port = Host();
+    SettingsForm->PlayersEdit->SetValue(2);
+    SettingsForm->RoundsEdit->SetValue(rounds);
+    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
+    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
+    PlayForm->showNormal();
+    PlayForm->resize(320, 240);
+    if (!QTest::qWaitFor([] { return PlayForm->Arena().ClientWidth() == 320; })) return 0;
+    return port;
+  }
+
+  // A replay of a match played by vortelle-sim.
+  QString OldReplay() {
+    const QString file = dir_->filePath(QStringLiteral("old.vrp"));
+    QProcess old;
+    old.start(QStringLiteral(VORTELLE_SIM_BINARY),
+              {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"), QStringLiteral("1"),
+               QStringLiteral("--size"), QStringLiteral("100x80"), QStringLiteral("--record"), file});
+    return old.waitForFinished(30000) && old.exitCode() == 0 ? file : QString();
+  }
+
   // Joining through the Network window: the address typed, then the rider chosen.
   void Join(quint16 port, int take) {
     NetworkForm->AddressEdit->clear();
@@ -223,19 +247,11 @@ class NetGuiTest : public QObject {
   // --- This machine hosts --------------------------------------------------------------------
 
   void goWaitsForTheRemoteRiderThenEveryMachinePlaysTheSameRounds() {
-    const quint16 port = Host();
+    const quint16 port = HostTwoRiders(2);
     QVERIFY(port != 0);
     QVERIFY2(NetworkForm->HostStatusLbl->text().contains(QStringLiteral("Hosting on port %1").arg(port)),
              qPrintable(NetworkForm->HostStatusLbl->text()));
-    SettingsForm->PlayersEdit->SetValue(2);
-    SettingsForm->RoundsEdit->SetValue(2);
-    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
-    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
     QCOMPARE(OptionForm->RemoteRiders(), std::uint8_t(0b10));
-    // A small arena: short rounds.
-    PlayForm->showNormal();
-    PlayForm->resize(320, 240);
-    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
 
     int points = 0;
     QList<std::uint64_t> host_hashes;
@@ -299,15 +315,8 @@ class NetGuiTest : public QObject {
   // The remote machine gone mid-round: one line on the play window, the computer rides its
   // rider to the match's end, and the replay plays the rounds as they were.
   void aJoinerGoneIsToldAndTheMatchGoesOn() {
-    const quint16 port = Host();
+    const quint16 port = HostTwoRiders(2);
     QVERIFY(port != 0);
-    SettingsForm->PlayersEdit->SetValue(2);
-    SettingsForm->RoundsEdit->SetValue(2);
-    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
-    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
-    PlayForm->showNormal();
-    PlayForm->resize(320, 240);
-    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
     Sim joiner(dir_->path(), QStringLiteral("joiner"));
     QString line;
     QList<std::uint64_t> host_hashes;
@@ -338,15 +347,8 @@ class NetGuiTest : public QObject {
 
   // Esc on the host's play window mid-round stops the match on every machine, quietly.
   void theHostsEscStopsEveryMachine() {
-    const quint16 port = Host();
+    const quint16 port = HostTwoRiders(3);
     QVERIFY(port != 0);
-    SettingsForm->PlayersEdit->SetValue(2);
-    SettingsForm->RoundsEdit->SetValue(3);
-    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
-    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
-    PlayForm->showNormal();
-    PlayForm->resize(320, 240);
-    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
     Sim joiner(dir_->path(), QStringLiteral("joiner"));
     bool pressed = false;
     SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
@@ -372,22 +374,10 @@ class NetGuiTest : public QObject {
   // While Go! waits for a machine no replay plays: one playing when the machine came would keep
   // the match from starting.
   void noReplayPlaysWhileGoWaits() {
-    const QString replay = dir_->filePath(QStringLiteral("old.vrp"));
-    QProcess old;
-    old.start(QStringLiteral(VORTELLE_SIM_BINARY),
-              {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"), QStringLiteral("1"),
-               QStringLiteral("--size"), QStringLiteral("100x80"), QStringLiteral("--record"), replay});
-    QVERIFY(old.waitForFinished(30000));
-    QCOMPARE(old.exitCode(), 0);
-    const quint16 port = Host();
+    const QString replay = OldReplay();
+    QVERIFY(!replay.isEmpty());
+    const quint16 port = HostTwoRiders(1);
     QVERIFY(port != 0);
-    SettingsForm->RoundsEdit->SetValue(1);
-    SettingsForm->PlayersEdit->SetValue(2);
-    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
-    Choose(OptionForm->PlayerCBox[1], QStringLiteral("Remote"));
-    PlayForm->showNormal();
-    PlayForm->resize(320, 240);
-    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), 320);
     QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
     QVERIFY(SettingsForm->WaitingForRiders());
     Sim joiner(dir_->path(), QStringLiteral("joiner"));
@@ -491,13 +481,8 @@ class NetGuiTest : public QObject {
   // One loop at a time: while this machine is in a game it joined, Go! starts no match of its
   // own and no replay plays; in a match of its own, it joins no game.
   void aJoinedGameAndAnotherMatchNeverNest() {
-    const QString replay = dir_->filePath(QStringLiteral("old.vrp"));
-    QProcess old;
-    old.start(QStringLiteral(VORTELLE_SIM_BINARY),
-              {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"), QStringLiteral("1"),
-               QStringLiteral("--size"), QStringLiteral("100x80"), QStringLiteral("--record"), replay});
-    QVERIFY(old.waitForFinished(30000));
-    QCOMPARE(old.exitCode(), 0);
+    const QString replay = OldReplay();
+    QVERIFY(!replay.isEmpty());
 
     Sim host(dir_->path(), QStringLiteral("host"));
     const quint16 port = FreePort();
