@@ -21,6 +21,7 @@
 #include "screens/net_host.h"
 #include "screens/net_play.h"
 #include "screens/options.h"
+#include "screens/replay_view.h"
 #include "screens/settings.h"
 #include "platform/spin_edit.h"
 
@@ -205,7 +206,9 @@ void TNetworkForm::SearchBtnClick() {
   finder_.Clear();
   ShowGames();
   const quint16 port = quint16(PortEdit->value());
-  finder_.Search(port, QHostAddress::Broadcast);
+  // Kept to loopback (as tests are), the search stays there too.
+  if (!QHostAddress(QString::fromStdString(BindAddress())).isLoopback())
+    finder_.Search(port, QHostAddress::Broadcast);
   finder_.Search(port, QHostAddress::LocalHost);
 }
 
@@ -229,6 +232,11 @@ void TNetworkForm::JoinBtnClick() {
     return;
   }
   if (host_) return;
+  // One loop at a time: the host's match cannot play inside another.
+  if (SettingsForm->MatchRunning() || (ReplayWindow != nullptr && ReplayWindow->Playing())) {
+    JoinStatusLbl->setText(QStringLiteral("A network game can be joined once the match has ended."));
+    return;
+  }
   QString address, error;
   quint16 port = 0;
   if (!ParseJoinAddress(AddressEdit->text(), quint16(PortEdit->value()), address, port, error)) {

@@ -14,6 +14,7 @@
 #include "platform/message.h"
 #include "platform/replay_folder.h"
 #include "record/codec.h"
+#include "screens/network.h"
 #include "screens/replay_view.h"
 #include "screens/settings.h"
 
@@ -119,8 +120,10 @@ void TReplaysForm::PlayFile(const QString& path) {
     ShowErrorMessage(QString::fromStdString(record::NotValidMessage(why)));
     return;
   }
-  // One loop at a time: a replay inside a running match would hold the match still.
-  if (SettingsForm != nullptr && SettingsForm->MatchRunning()) {
+  // One loop at a time: a replay inside a running match would hold the match still, and one
+  // playing when a network game's match starts would keep that from starting.
+  if ((SettingsForm != nullptr && (SettingsForm->MatchRunning() || SettingsForm->WaitingForRiders())) ||
+      (NetworkForm != nullptr && NetworkForm->Joined() != nullptr)) {
     ShowErrorMessage(QStringLiteral("A replay can be played once the match has ended."));
     return;
   }

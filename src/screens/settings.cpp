@@ -124,6 +124,8 @@ void TSettingsForm::GoBtnClick() {
   if (match_running_) return;
   // Nor inside a replay that is playing.
   if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
+  // Nor while this machine is in a game it joined: the host's match plays here.
+  if (NetworkForm != nullptr && NetworkForm->Joined() != nullptr) return;
   if (NetworkForm != nullptr && NetworkForm->Hosting() != nullptr) {
     GoHosted();
     return;

@@ -419,6 +419,30 @@ class RememberedTest : public QObject {
     Stop(r);
   }
 
+  // A remote rider belongs to the network game hosted at the time: the file says Human, and
+  // the next start offers no "Remote".
+  void aRemoteRiderIsRememberedAsHuman() {
+    auto r = Start();
+    OptionForm->OfferRemote(true);
+    TComboBox* kind = OptionForm->PlayerCBox[2];
+    kind->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(kind, Qt::Key_Down);
+    QCOMPARE(kind->Text(), QStringLiteral("Remote"));
+    QCOMPARE(OptionForm->RemoteRiders(), std::uint8_t(0b0100));
+    r->SaveNow();
+    QCOMPARE(r->Current().Kind[2].Text, QStringLiteral("Human"));
+    QFile f(file_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(!text.toLower().contains("remote"), text.constData());
+    f.close();
+    Stop(r);
+    r = Start();
+    QCOMPARE(OptionForm->PlayerCBox[2]->Text(), QStringLiteral("Human"));
+    QCOMPARE(OptionForm->PlayerCBox[2]->count(), 2);
+    Stop(r);
+  }
+
   // One bad value in the file: that control is as at the first start, the rest as remembered.
   void aDamagedValueLeavesTheRest() {
     QDir().mkpath(QFileInfo(file_).path());
