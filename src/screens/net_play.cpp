@@ -93,6 +93,7 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
     return QStringLiteral("The host draws its labels in a font this program does not have (%1)")
         .arg(QString::fromStdString(welcome.LabelFont));
   playing_ = true;
+  left_ = false;
   riders_ = welcome.Riders;
   bullets_on_ = welcome.Settings.BulletsOn();
   map_ = welcome.Map;
@@ -142,6 +143,7 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   link.Finish();
   keeper.Save();
   Flush();
+  left_ = link.Ended() == "Left the match";
   if (link.HostLeft())
     result = QStringLiteral("The host left the match");
   else if (!link.Ended().empty() && link.Ended() != "Left the match")

@@ -27,6 +27,8 @@ class TNetPlayWindow : public TScaledArenaView {
   // as Go! does. Returns an empty string or the message the match ended with.
   QString Play(TJoinSession& session, const net::TWelcome& welcome);
   bool Playing() const { return playing_; }
+  // The last match ended because this machine left it (Esc, or the window closed).
+  bool LeftIt() const { return left_; }
   const TControlBoard& Board() const { return board_; }
   // The riders this machine steers in the match that plays (bit r = rider r + 1).
   std::uint8_t Riders() const { return riders_; }
@@ -49,6 +51,7 @@ class TNetPlayWindow : public TScaledArenaView {
   TPacer pacer_;
   TScreenLine* line_ = nullptr;
   bool playing_ = false;
+  bool left_ = false;
   bool bullets_on_ = false;
   std::uint8_t riders_ = 0;
   std::string map_;  // the custom map's bytes the host sent

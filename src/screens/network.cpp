@@ -279,7 +279,9 @@ void TNetworkForm::Answered() {
                              : QStringLiteral("Watching the match."));
   if (NetPlayWindow == nullptr) NetPlayWindow = new TNetPlayWindow();
   const QString result = NetPlayWindow->Play(*join_, *welcome);
-  EndJoin(result.isEmpty() ? QStringLiteral("The match is over.") : result);
+  EndJoin(!result.isEmpty()              ? result
+          : NetPlayWindow->LeftIt() ? QStringLiteral("You left the match.")
+                                    : QStringLiteral("The match is over."));
   if (!result.isEmpty()) ShowErrorMessage(result);
 }
 

@@ -570,6 +570,7 @@ class NetGuiTest : public QObject {
     Join(port, 2);
     QTRY_VERIFY_WITH_TIMEOUT(pressed && NetworkForm->Joined() == nullptr, 20000);
     QCOMPARE(errors_, QStringList());
+    QCOMPARE(NetworkForm->JoinStatusLbl->text(), QStringLiteral("You left the match."));
     QTRY_VERIFY_WITH_TIMEOUT(!host.Running(), 30000);
     QCOMPARE(host.Status(), 0);
     const QStringList out = host.Out();
