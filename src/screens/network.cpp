@@ -110,7 +110,7 @@ TNetworkForm::TNetworkForm() : QWidget(nullptr, Qt::Window) {
   auto* all = new QVBoxLayout(this);
   all->addWidget(host_box);
   all->addWidget(join_box);
-  resize(440, 460);
+  resize(540, 470);  // room for a found game's whole line
 
   connect(HostBtn, &QPushButton::clicked, this, [this] { Guarded([this] { HostBtnClick(); }); });
   connect(SearchBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SearchBtnClick(); }); });
