@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "engine/arena.h"
+#include "platform/arena_frame.h"
 
 namespace vortelle {
 
@@ -25,10 +26,8 @@ class TArenaView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Convert(int x, int y, int w, int h);
-
   TArena arena_;
-  QImage frame_;  // the arena's colours in the window's pixel format, reallocated only on resize
+  TArenaFrame frame_;
 };
 
 }  // namespace vortelle

@@ -14,11 +14,6 @@ namespace vortelle {
 
 namespace {
 
-// 0x00BBGGRR -> 0xFFRRGGBB, as the play window shows it.
-inline QRgb ToRgb32(TColor c) {
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 // Long enough for a window manager to frame a new window; without one nothing frames it.
 constexpr int kFrameWaitMs = 300;
 
@@ -60,57 +55,35 @@ void TScaledArenaView::FitTo(int w, int h) {
 }
 
 void TScaledArenaView::Flush() {
-  const int cw = arena_.ClientWidth(), ch = arena_.ClientHeight();
-  TDirtyRegion& dirty = arena_.Dirty();
-  if (frame_.width() != cw || frame_.height() != ch) {
-    frame_ = cw > 0 && ch > 0 ? QImage(cw, ch, QImage::Format_RGB32) : QImage();
-    dirty.AddAll();
-  }
-  if (dirty.Empty()) return;
-  auto convert = [&](int x, int y, int w, int h) {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + w, cw), y1 = std::min(y + h, ch);
-    const TColor* src = arena_.Shown();
-    for (int row = y0; row < y1; ++row) {
-      const TColor* s = src + std::size_t(row) * std::size_t(cw);
-      auto* d = reinterpret_cast<QRgb*>(frame_.scanLine(row));
-      for (int col = x0; col < x1; ++col) d[col] = ToRgb32(s[col]);
-    }
-  };
-  if (dirty.All()) {
-    convert(0, 0, cw, ch);
-    update();
-  } else {
-    for (int i = 0; i < dirty.Count(); ++i) {
-      const TDirtyRegion::Rect& r = dirty[i];
-      convert(r.x, r.y, r.w, r.h);
-      // Where the picture is scaled, the repaint covers every window pixel the rectangle
-      // reaches.
-      update(int(std::floor(r.x * scale_)) - 1, int(std::floor(r.y * scale_)) - 1,
-             int(std::ceil(r.w * scale_)) + 3, int(std::ceil(r.h * scale_)) + 3);
-    }
-  }
-  dirty.Clear();
+  frame_.Flush(
+      arena_, [this] { update(); },
+      [this](const TDirtyRegion::Rect& r) {
+        // Where the picture is scaled, the repaint covers every window pixel the rectangle
+        // reaches.
+        update(int(std::floor(r.x * scale_)) - 1, int(std::floor(r.y * scale_)) - 1,
+               int(std::ceil(r.w * scale_)) + 3, int(std::ceil(r.h * scale_)) + 3);
+      });
 }
 
 void TScaledArenaView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (frame_.isNull()) {
+  if (frame_.Image().isNull()) {
     p.fillRect(event->rect(), Qt::black);
     return;
   }
   if (scale_ == 1.0) {
     for (const QRect& r : event->region()) {
-      const QRect inside = r & frame_.rect();
-      if (!inside.isEmpty()) p.drawImage(inside, frame_, inside);
+      const QRect inside = r & frame_.Image().rect();
+      if (!inside.isEmpty()) p.drawImage(inside, frame_.Image(), inside);
       if (inside != r)
         for (const QRect& rest : QRegion(r).subtracted(QRegion(inside))) p.fillRect(rest, Qt::black);
     }
     return;
   }
   p.setClipRegion(event->region());
-  p.drawImage(QRectF(0, 0, frame_.width() * scale_, frame_.height() * scale_), frame_);
+  p.drawImage(QRectF(0, 0, frame_.Image().width() * scale_, frame_.Image().height() * scale_),
+              frame_.Image());
 }
 
 }  // namespace vortelle

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "engine/arena.h"
+#include "platform/arena_frame.h"
 
 namespace vortelle {
 
@@ -31,7 +32,7 @@ class TScaledArenaView : public QWidget {
 
  private:
   TArena arena_;
-  QImage frame_;
+  TArenaFrame frame_;
   double scale_ = 1.0;
 };
 
