@@ -32,17 +32,23 @@
 
 namespace vortelle::testing {
 
-// The windows as a player finds them after New Game, set for quick matches: one round, no
-// waits, a fixed calendar. False if the play and Settings windows did not come up.
-[[nodiscard]] inline bool OpenQuickMatchWindows() {
+// The windows as a player finds them after New Game, with no waits and speed ratio 0. False if
+// the play and Settings windows did not come up.
+[[nodiscard]] inline bool OpenNewGameWindows() {
   CreateForms();
   SettingsForm->Host().SetSleepScale(0.0);
-  SettingsForm->Host().SetCalendar([] { return 1000u; });
   OptionForm->SpeedRatioEdit->SetValue(0);
-  SettingsForm->RoundsEdit->SetValue(1);
   MainForm->show();
   MainForm->NewGame1->trigger();
   return QTest::qWaitForWindowExposed(PlayForm) && QTest::qWaitForWindowExposed(SettingsForm);
+}
+
+// The same, set for quick matches: one round and a fixed calendar.
+[[nodiscard]] inline bool OpenQuickMatchWindows() {
+  if (!OpenNewGameWindows()) return false;
+  SettingsForm->Host().SetCalendar([] { return 1000u; });
+  SettingsForm->RoundsEdit->SetValue(1);
+  return true;
 }
 
 // Clicks Go! and plays the match to its end; script runs at every message point.

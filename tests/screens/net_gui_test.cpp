@@ -224,13 +224,7 @@ class NetGuiTest : public QObject {
     SetReplayFolder(folder_.path() + QStringLiteral("/replays"));
     QDir(ReplayFolder()).removeRecursively();
     SetErrorSink([this](const QString& m) { errors_ << m; });
-    CreateForms();
-    SettingsForm->Host().SetSleepScale(0.0);
-    OptionForm->SpeedRatioEdit->SetValue(0);
-    MainForm->show();
-    MainForm->NewGame1->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(PlayForm));
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(testing::OpenNewGameWindows());
     MainForm->NetworkGame1->trigger();
     QVERIFY(NetworkForm != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(NetworkForm));

@@ -93,13 +93,7 @@ class ReplayGuiTest : public QObject {
     SetReplayFolder(folder_.path() + QStringLiteral("/replays"));
     QDir(ReplayFolder()).removeRecursively();
     SetErrorSink([this](const QString& m) { errors_ << m; });
-    CreateForms();
-    SettingsForm->Host().SetSleepScale(0.0);
-    OptionForm->SpeedRatioEdit->SetValue(0);
-    MainForm->show();
-    MainForm->NewGame1->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(PlayForm));
-    QVERIFY(QTest::qWaitForWindowExposed(SettingsForm));
+    QVERIFY(testing::OpenNewGameWindows());
   }
   void cleanup() {
     DestroyForms();
