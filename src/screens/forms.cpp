@@ -24,6 +24,12 @@ void CreateForms() {
   StartPads();
 }
 
+bool MatchLoopBusy() {
+  return (SettingsForm != nullptr && SettingsForm->MatchRunning()) ||
+         (ReplayWindow != nullptr && ReplayWindow->Playing()) ||
+         (NetworkForm != nullptr && NetworkForm->Joined() != nullptr);
+}
+
 void DestroyForms() {
   StopPads();
   delete NetPlayWindow;

@@ -9,4 +9,9 @@ void CreateForms();
 // Destroys them all (and every About window made since).
 void DestroyForms();
 
+// One event loop at a time: true while a match, a replay, or a network game this machine joined
+// (its match, or the wait for it) holds the program. Nothing that runs a loop of its own starts
+// then.
+bool MatchLoopBusy();
+
 }  // namespace vortelle

@@ -18,10 +18,10 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/message.h"
+#include "screens/forms.h"
 #include "screens/net_host.h"
 #include "screens/net_play.h"
 #include "screens/options.h"
-#include "screens/replay_view.h"
 #include "screens/settings.h"
 #include "platform/spin_edit.h"
 
@@ -233,7 +233,7 @@ void TNetworkForm::JoinBtnClick() {
   }
   if (host_) return;
   // One loop at a time: the host's match cannot play inside another.
-  if (SettingsForm->MatchRunning() || (ReplayWindow != nullptr && ReplayWindow->Playing())) {
+  if (MatchLoopBusy()) {
     JoinStatusLbl->setText(QStringLiteral("A network game can be joined once the match has ended."));
     return;
   }

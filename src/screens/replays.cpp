@@ -14,7 +14,7 @@
 #include "platform/message.h"
 #include "platform/replay_folder.h"
 #include "record/codec.h"
-#include "screens/network.h"
+#include "screens/forms.h"
 #include "screens/replay_view.h"
 #include "screens/settings.h"
 
@@ -120,15 +120,14 @@ void TReplaysForm::PlayFile(const QString& path) {
     ShowErrorMessage(QString::fromStdString(record::NotValidMessage(why)));
     return;
   }
+  if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
   // One loop at a time: a replay inside a running match would hold the match still, and one
-  // playing when a network game's match starts would keep that from starting.
-  if ((SettingsForm != nullptr && (SettingsForm->MatchRunning() || SettingsForm->WaitingForRiders())) ||
-      (NetworkForm != nullptr && NetworkForm->Joined() != nullptr)) {
+  // playing when a hosted match starts would keep that from starting.
+  if (MatchLoopBusy() || (SettingsForm != nullptr && SettingsForm->WaitingForRiders())) {
     ShowErrorMessage(QStringLiteral("A replay can be played once the match has ended."));
     return;
   }
   if (ReplayWindow == nullptr) ReplayWindow = new TReplayWindow();
-  if (ReplayWindow->Playing()) return;
   const QString result = ReplayWindow->Play(*read.Replay);
   if (!result.isEmpty()) ShowErrorMessage(result);
 }

@@ -11,13 +11,13 @@
 #include "platform/message.h"
 #include "platform/spin_edit.h"
 #include "net_qt/sessions.h"
+#include "screens/forms.h"
 #include "screens/main.h"
 #include "screens/net_host.h"
 #include "screens/network.h"
 #include "screens/options.h"
 #include "screens/play.h"
 #include "screens/replay_keeper.h"
-#include "screens/replay_view.h"
 
 namespace vortelle {
 
@@ -120,12 +120,9 @@ TMatchSettings TSettingsForm::ReadMatchSettings() const {
 
 void TSettingsForm::GoBtnClick() {
   // After Esc this window is back on show while the match has yet to take the quit letter; a
-  // click then must not start a second match inside the first.
-  if (match_running_) return;
-  // Nor inside a replay that is playing.
-  if (ReplayWindow != nullptr && ReplayWindow->Playing()) return;
-  // Nor while this machine is in a game it joined: the host's match plays here.
-  if (NetworkForm != nullptr && NetworkForm->Joined() != nullptr) return;
+  // click then must not start a second match inside the first, nor one inside a replay or a
+  // game this machine joined.
+  if (MatchLoopBusy()) return;
   if (NetworkForm != nullptr && NetworkForm->Hosting() != nullptr) {
     GoHosted();
     return;

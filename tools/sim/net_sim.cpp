@@ -101,6 +101,17 @@ class TJoinerHost : public TSimHost {
   bool bullets_;
 };
 
+// Plays the match; 1 when it ended in a fault, said on stderr.
+int PlayMatch(TMatch& match) {
+  try {
+    match.Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
 int RunHost(const TNetSimOptions& o) {
   const auto start = std::chrono::steady_clock::now();
   const TSimOptions& so = o.Sim;
@@ -167,13 +178,7 @@ int RunHost(const TNetSimOptions& o) {
   }
   TMatch match(*top, arena, labels, board, so.Settings);
   lock.SetMatch(&match);
-  int status = 0;
-  try {
-    match.Run();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
-    status = 1;
-  }
+  int status = PlayMatch(match);
   link.MatchOver();
   link.Linger(3000);
   if (!link.Ended().empty()) {
@@ -238,13 +243,7 @@ int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
   lock.SetOnTakeOver(PrintLeft);
   TMatch match(lock, arena, labels, board, welcome->Settings);
   lock.SetMatch(&match);
-  int status = 0;
-  try {
-    match.Run();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
-    status = 1;
-  }
+  int status = PlayMatch(match);
   link.Finish();
   if (link.HostLeft()) {
     std::printf("The host left the match\n");
