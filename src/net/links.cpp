@@ -55,9 +55,17 @@ void THostLink::Welcome(TMachine& m) {
   transport_.Send(m.Peer, Encode(welcome_));
   m.Welcomed = true;
   m.Coverage = delay_ - 1;
-  m.LastHeard = transport_.NowMs();
-  // A spectator who comes late gets the match so far.
-  for (const std::string& b : history_) transport_.Send(m.Peer, b);
+  m.LastHeard = m.WelcomedAt = transport_.NowMs();
+  // A spectator who comes late gets the match so far, a slice at a time (SendArchive).
+  m.Archived = 0;
+}
+
+void THostLink::SendArchive(std::size_t slice) {
+  for (TMachine& m : machines_) {
+    if (!m.Active || !m.Welcomed) continue;
+    const std::size_t end = std::min(history_.size(), m.Archived + slice);
+    for (; m.Archived < end; ++m.Archived) transport_.Send(m.Peer, history_[m.Archived]);
+  }
 }
 
 void THostLink::OnHello(TMachine& m, const THello& hello) {
@@ -102,6 +110,17 @@ void THostLink::OnHello(TMachine& m, const THello& hello) {
   transport_.Send(m.Peer, Encode(TBeat{}));
 }
 
+void THostLink::Pending(std::uint32_t point, const record::TBoardChange& change, int machine) {
+  // The last change of a field at a point is what the board ends with there; keeping only that
+  // one bounds what a machine can put into a bundle, so no machine's input pushes out another's.
+  for (TPending& p : pending_)
+    if (p.Point == point && p.Machine == machine && p.Change.Field == change.Field) {
+      p.Change.Value = change.Value;
+      return;
+    }
+  pending_.push_back(TPending{point, change, machine});
+}
+
 void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
   // An honest machine is never further ahead than the input delay allows.
   if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage ||
@@ -115,13 +134,13 @@ void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
       ++counters_.OutOfPlace;
       continue;
     }
-    pending_.push_back(TPending{c.Point, c.Change, index});
+    Pending(c.Point, c.Change, index);
   }
   m.Coverage = in.Through;
   m.Playing = true;
 }
 
-void THostLink::OnHash(const THash& h) {
+void THostLink::OnHash(TMachine& m, const THash& h) {
   const TOwnHash* own = nullptr;
   if (h.Kind == THashKind::Round) {
     if (h.Index < rounds_.size()) own = &rounds_[h.Index];
@@ -134,7 +153,14 @@ void THostLink::OnHash(const THash& h) {
     if (h.Kind == THashKind::Round) ++counters_.OutOfPlace;
     return;
   }
-  if (own->Value != h.Value) Stop(OutOfStep(own->Round, own->Tick));
+  if (own->Value == h.Value) return;
+  if (m.Watch) {
+    // A spectator out of step spoils only its own view: it is told so and let go.
+    transport_.Send(m.Peer, Encode(TStop{OutOfStep(own->Round, own->Tick)}));
+    Depart(m);
+    return;
+  }
+  Stop(OutOfStep(own->Round, own->Tick));
 }
 
 void THostLink::Stop(const std::string& reason) {
@@ -163,7 +189,7 @@ void THostLink::Handle(TNetEvent& ev) {
     for (const TMachine& m : machines_) count += m.Active;
     TMachine fresh;
     fresh.Peer = ev.Peer;
-    fresh.LastHeard = transport_.NowMs();
+    fresh.LastHeard = fresh.Connected = transport_.NowMs();
     // A slot of a machine that came and went without taking part is used again, so machines
     // that keep coming cost nothing; those that took part keep theirs (inputs name them).
     auto slot = std::find_if(machines_.begin(), machines_.end(),
@@ -193,7 +219,7 @@ void THostLink::Handle(TNetEvent& ev) {
     OnInput(*m, int(m - machines_.data()), *input);
   } else if (const auto* hash = std::get_if<THash>(&*d.Message)) {
     if (m->Welcomed)
-      OnHash(*hash);
+      OnHash(*m, *hash);
     else
       ++counters_.OutOfPlace;
   } else if (std::holds_alternative<TBeat>(*d.Message)) {
@@ -205,10 +231,24 @@ void THostLink::Handle(TNetEvent& ev) {
 
 void THostLink::Service(int timeout_ms) {
   TNetEvent ev;
-  if (!transport_.Poll(ev, timeout_ms)) return;
-  Handle(ev);
-  // Whatever else is already here, without waiting.
-  for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+  if (transport_.Poll(ev, timeout_ms)) {
+    Handle(ev);
+    // Whatever else is already here, without waiting.
+    for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
+  }
+  CheckHellos();
+  if (started_) SendArchive(kArchiveSlice);
+  transport_.Flush();
+}
+
+void THostLink::CheckHellos() {
+  const std::int64_t now = transport_.NowMs();
+  for (TMachine& m : machines_)
+    if (m.Active && !m.Hello && now - m.Connected > limits_.HelloMs) {
+      // Said nothing: it takes no place any longer.
+      transport_.Disconnect(m.Peer);
+      m.Active = false;
+    }
 }
 
 void THostLink::Beat() {
@@ -223,9 +263,21 @@ void THostLink::Beat() {
 void THostLink::CheckSilence() {
   const std::int64_t now = transport_.NowMs();
   for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed || m.Watch) continue;
+    if (!m.Active || !m.Welcomed) continue;
     const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
-    if (now - heard > (m.Playing ? kSilenceMs : kFirstWordMs)) Depart(m);
+    // A spectator is only let go; it has its match to set up and maybe a long way to catch up.
+    if (now - heard > (m.Playing ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
+  }
+}
+
+void THostLink::CheckProgress(std::uint32_t point, std::int64_t waiting_since) {
+  const std::int64_t now = transport_.NowMs();
+  for (TMachine& m : machines_) {
+    if (!m.Active || !m.Welcomed || m.Watch || m.Coverage >= point) continue;
+    // Beats and acknowledgements say a machine is there, not that it plays: only its inputs
+    // move the match on.
+    const std::int64_t since = m.Playing ? waiting_since : m.WelcomedAt;
+    if (now - since > (m.Playing ? limits_.ProgressMs : limits_.FirstWordMs)) Depart(m);
   }
 }
 
@@ -261,6 +313,17 @@ bool THostLink::Poll(const TLog& log) {
   return Ready(log);
 }
 
+void THostLink::Leave() {
+  if (left_) return;
+  left_ = true;
+  if (ended_.empty()) {
+    const std::string bytes = Encode(TStop{"The host ended the match"});
+    for (TMachine& m : machines_)
+      if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+  }
+  transport_.Flush();
+}
+
 void THostLink::SetRemote(std::uint8_t remote) {
   if (started_) return;
   remote_ = std::uint8_t(remote & 0x0F);
@@ -292,6 +355,7 @@ void THostLink::Begin() {
   started_ = true;
   for (TMachine& m : machines_)
     if (m.Active && m.Accepted) Welcome(m);
+  transport_.Flush();
 }
 
 void THostLink::Idle() {
@@ -299,6 +363,7 @@ void THostLink::Idle() {
   if (!started_) return;
   CheckSilence();
   Beat();
+  transport_.Flush();
 }
 
 void THostLink::Layout(const std::vector<record::TSize>& resizes,
@@ -316,18 +381,24 @@ void THostLink::NoteAnswer(const TAnswer& answer) {
 }
 
 void THostLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
-  for (const record::TBoardChange& c : changes) pending_.push_back(TPending{point + delay_, c, -1});
+  for (const record::TBoardChange& c : changes) Pending(point + delay_, c, -1);
 }
 
 const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TControlBoard& board) {
+  const std::int64_t waiting_since = transport_.NowMs();
   while (true) {
     Service(0);
     CheckSilence();
-    if (!ended_.empty()) return nullptr;
+    if (!ended_.empty() || left_) return nullptr;
     bool ready = true;
     for (const TMachine& m : machines_)
       if (m.Active && m.Welcomed && !m.Watch && m.Coverage < point) ready = false;
     if (ready) break;
+    CheckProgress(point, waiting_since);
+    if (WantsOut()) {
+      Leave();
+      return nullptr;
+    }
     Beat();
     Service(5);
   }
@@ -358,8 +429,8 @@ const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TCo
   if (out_.Board.size() > kMaxChanges) out_.Board.resize(kMaxChanges);
   encoded_ = Encode(out_);
   history_.push_back(encoded_);
-  for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, encoded_);
+  SendArchive(1);  // the newest to those who have the rest; the others get it in turn
+  transport_.Flush();
   next_point_ = point + 1;
   return &out_;
 }
@@ -375,7 +446,7 @@ void THostLink::RunningHash(std::uint32_t point, int round, int tick, std::uint6
 }
 
 void THostLink::MatchOver() {
-  if (!ended_.empty()) return;
+  if (!ended_.empty() || left_) return;
   out_.Clear();
   out_.Point = next_point_;
   out_.Last = true;
@@ -383,8 +454,8 @@ void THostLink::MatchOver() {
   section_.clear();
   encoded_ = Encode(out_);
   history_.push_back(encoded_);
-  for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, encoded_);
+  SendArchive(1);  // the newest to those who have the rest; the others get it in turn
+  transport_.Flush();
 }
 
 void THostLink::Linger(int ms) {
@@ -397,6 +468,9 @@ void THostLink::Linger(int ms) {
   }
   for (TMachine& m : machines_)
     if (m.Active) {
+      // The match is over here: a spectator still behind gets the rest before the goodbye.
+      if (m.Welcomed)
+        for (; m.Archived < history_.size(); ++m.Archived) transport_.Send(m.Peer, history_[m.Archived]);
       transport_.Disconnect(m.Peer);
       m.Active = false;
     }
@@ -406,7 +480,10 @@ void THostLink::Linger(int ms) {
 
 TJoinLink::TJoinLink(ITransport& transport, int host_peer) : transport_(transport), host_(host_peer) {}
 
-void TJoinLink::Send(const TMessage& m) { transport_.Send(host_, Encode(m)); }
+void TJoinLink::Send(const TMessage& m) {
+  transport_.Send(host_, Encode(m));
+  transport_.Flush();
+}
 
 void TJoinLink::Handle(TNetEvent& ev) {
   if (ev.Peer != host_) {
@@ -516,8 +593,10 @@ void TJoinLink::Idle() {
 
 const TBundle* TJoinLink::Wait(std::uint32_t point) {
   TNetEvent ev;
+  const std::int64_t waiting_since = transport_.NowMs();
+  auto here = [&] { return point >= first_ && point - first_ < bundles_.size(); };
   while (true) {
-    if (point >= first_ && point - first_ < bundles_.size()) return &bundles_[point - first_];
+    if (here()) return &bundles_[point - first_];
     if (!ended_.empty()) return nullptr;
     if (got_last_) return nullptr;  // the host's match ended before this point
     // What already came is read before the host is judged silent: this machine may have been
@@ -525,12 +604,18 @@ const TBundle* TJoinLink::Wait(std::uint32_t point) {
     if (transport_.Poll(ev, 5)) {
       Handle(ev);
       for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
-      continue;
+      if (here() || !ended_.empty()) continue;
     }
     const std::int64_t now = transport_.NowMs();
-    if (now - std::max(last_heard_, transport_.PeerHeardMs(host_)) > kSilenceMs) {
+    // A host whose beats go on while its bundles stop is as gone as a silent one.
+    if (now - std::max(last_heard_, transport_.PeerHeardMs(host_)) > limits_.SilenceMs ||
+        now - waiting_since > limits_.HostStuckMs()) {
       ended_ = "The host left the match";
       host_left_ = true;
+      return nullptr;
+    }
+    if (WantsOut()) {
+      Leave();
       return nullptr;
     }
     if (now - last_beat_ >= kBeatMs) {

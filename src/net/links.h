@@ -17,6 +17,23 @@ namespace vortelle::net {
 inline constexpr int kSilenceMs = 2000;
 // A machine that was just welcomed sets its match up first: its first word may take longer.
 inline constexpr int kFirstWordMs = 10000;
+// A new connection must say who it is within this time, or it is let go.
+inline constexpr int kHelloMs = 5000;
+// Bundles of the match so far sent to a late spectator per pass over the machines.
+inline constexpr std::size_t kArchiveSlice = 64;
+
+// How long a link waits for the others before it takes them for gone; tests shorten them.
+struct TLinkLimits {
+  int SilenceMs = kSilenceMs;      // nothing at all came
+  int FirstWordMs = kFirstWordMs;  // a machine just welcomed: its first inputs
+  int HelloMs = kHelloMs;          // a new connection: its hello
+  // No inputs for the point the host waits for: the machine may be in its round's banner (as
+  // long as the silence limit) while the host is already past its own.
+  int ProgressMs = 2 * kSilenceMs;
+  // A joiner waiting for the host's next bundle: the host may itself wait that long for another
+  // machine's first inputs and then for its progress, so only longer means the host is stuck.
+  int HostStuckMs() const { return FirstWordMs + ProgressMs; }
+};
 
 // Datagrams dropped, by why.
 struct TNetCounters {
@@ -38,6 +55,7 @@ class THostLink : public ILockstepLink {
   // remote: riders steered from other machines (bit r = rider r + 1); welcome: the match as the
   // machines that join receive it (Riders and Delay are filled in per machine).
   THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcome);
+  void SetLimits(const TLinkLimits& limits) { limits_ = limits; }
 
   using TLog = std::function<void(const std::string&)>;
   // Before the match: takes machines until every remote rider has one. log gets one line per
@@ -80,7 +98,8 @@ class THostLink : public ILockstepLink {
   void Layout(const std::vector<record::TSize>& resizes,
               const std::vector<record::TLabelChange>& labels) override;
   void Idle() override;
-  void Leave() override {}
+  // The host's player ends the match during a wait: every machine is told so.
+  void Leave() override;
   const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
   void RoundHash(int round, int ticks, std::uint64_t hash) override;
   void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) override;
@@ -98,6 +117,9 @@ class THostLink : public ILockstepLink {
     std::uint8_t Riders = 0;
     std::uint32_t Coverage = 0;  // its inputs are in for every point up to here
     bool Playing = false;        // has sent inputs
+    std::int64_t Connected = 0;  // when it came, for its hello
+    std::int64_t WelcomedAt = 0;
+    std::size_t Archived = 0;    // bundles of history_ it has been sent
     std::int64_t LastHeard = 0;
     std::int64_t PingSent = -1;
     int RttMs = -1;
@@ -119,20 +141,30 @@ class THostLink : public ILockstepLink {
   void Handle(TNetEvent& event);
   void OnHello(TMachine& m, const THello& hello);
   void OnInput(TMachine& m, int index, const TInput& input);
-  void OnHash(const THash& hash);
+  void OnHash(TMachine& m, const THash& hash);
   void Depart(TMachine& m);
   void Refuse(TMachine& m, const std::string& reason);
   void Welcome(TMachine& m);
   void Stop(const std::string& reason);
   void CheckSilence();
+  void CheckHellos();
+  // Machines whose inputs have not reached `point` within the limit since the host began to
+  // wait for it (or since their welcome, for their first inputs) are gone.
+  void CheckProgress(std::uint32_t point, std::int64_t waiting_since);
+  // Sends each machine up to `slice` more bundles of the match so far, in order: the newest to
+  // those that have the rest, the next slice to a spectator who came late.
+  void SendArchive(std::size_t slice);
+  void Pending(std::uint32_t point, const record::TBoardChange& change, int machine);
   void Beat();
   bool Ready(const TLog& log);
 
   ITransport& transport_;
   std::uint8_t remote_;
   TWelcome welcome_;
+  TLinkLimits limits_;
   std::uint8_t granted_ = 0;
   bool started_ = false;
+  bool left_ = false;
   std::uint32_t delay_ = 2;
   std::uint32_t fixed_delay_ = 0;
   std::string ended_;
@@ -160,6 +192,7 @@ class THostLink : public ILockstepLink {
 class TJoinLink : public ILockstepLink {
  public:
   TJoinLink(ITransport& transport, int host_peer);
+  void SetLimits(const TLinkLimits& limits) { limits_ = limits; }
 
   // Waits up to timeout_ms for the host's answer; empty with the reason when refused or unheard.
   std::optional<TWelcome> Join(const THello& hello, int timeout_ms, std::string& error);
@@ -196,6 +229,7 @@ class TJoinLink : public ILockstepLink {
 
   ITransport& transport_;
   const int host_;
+  TLinkLimits limits_;
   bool welcomed_ = false;
   bool watch_ = false;
   std::uint32_t delay_ = 2;

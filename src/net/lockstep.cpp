@@ -27,7 +27,10 @@ TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labe
   local_.reserve(record::kBoardFieldCount);
   resizes_.reserve(kMaxResizes);
   label_changes_.reserve(kPlayLabelCount);
+  link_.SetWantsOut([this] { return WantsOut(); });
 }
+
+TLockstepHost::~TLockstepHost() { link_.SetWantsOut({}); }
 
 namespace {
 // A paused match still passes message points, each one a bundle: at this rate, not as fast as
@@ -41,7 +44,33 @@ void TLockstepHost::Sleep(int ms) {
   for (int left = ms; left > 0 && !ended_; left -= kWaitSliceMs) {
     inner_.Sleep(left < kWaitSliceMs ? left : kWaitSliceMs);
     link_.Idle();
+    if (WantsOut()) {
+      link_.Leave();
+      ended_ = true;
+    }
   }
+}
+
+bool TLockstepHost::WantsOut() {
+  if (!wait_events_ || ended_) return false;
+  // The keys write into the board as at a message point; what they did is taken back out and
+  // held for the next one, so the board still changes only by the stream.
+  const TControlBoard before = board_;
+  const bool shown = wait_events_();
+  bool quit = false;
+  for (int f = 0; f < record::kBoardFieldCount; ++f) {
+    const auto field = record::TBoardField(f);
+    const std::uint8_t now = record::BoardValue(board_, field);
+    if (now == record::BoardValue(before, field)) continue;
+    if (field == record::TBoardField::Quit) {
+      quit = quit || now == 'q';
+      continue;
+    }
+    held_[std::size_t(f)] = now;
+    held_valid_[std::size_t(f)] = true;
+  }
+  board_ = before;
+  return !shown || quit;
 }
 
 void TLockstepHost::ProcessMessages() { Point(false); }
@@ -62,6 +91,11 @@ void TLockstepHost::Point(bool /*paused*/) {
     if (intent_valid_[std::size_t(f)])
       record::SetBoardValue(board_, record::TBoardField(f), intent_[std::size_t(f)]);
   const TControlBoard meant = board_;
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (held_valid_[std::size_t(f)]) {
+      record::SetBoardValue(board_, record::TBoardField(f), held_[std::size_t(f)]);
+      held_valid_[std::size_t(f)] = false;
+    }
   const int width = arena_.ClientWidth(), height = arena_.ClientHeight();
   if (is_host_)
     for (int i = 0; i < kPlayLabelCount; ++i)

@@ -55,6 +55,17 @@ class ILockstepLink {
   virtual void MatchOver() = 0;
   // Why the match ended early; empty while it runs and when it ended as the host's did.
   virtual const std::string& Ended() const = 0;
+
+  // Asked at least every few milliseconds while the link waits for the others: true when this
+  // machine's player wants out now (Esc, the window closed). The link then stops waiting and
+  // leaves (a joiner) or ends the match for everyone (the host).
+  void SetWantsOut(std::function<bool()> wants_out) { wants_out_ = std::move(wants_out); }
+
+ protected:
+  bool WantsOut() { return wants_out_ && wants_out_(); }
+
+ private:
+  std::function<bool()> wants_out_;
 };
 
 // A host for the match in a network game. Every machine, the host's included, plays message
@@ -66,6 +77,9 @@ class TLockstepHost : public IMatchHost {
  public:
   TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
                 ILockstepLink& link, std::uint8_t local_riders, bool is_host);
+  ~TLockstepHost() override;
+  TLockstepHost(const TLockstepHost&) = delete;
+  TLockstepHost& operator=(const TLockstepHost&) = delete;
 
   // The match these questions come from (for the hashes' round and tick and the stand-in pilot).
   void SetMatch(const TMatch* match) { match_ = match; }
@@ -73,6 +87,10 @@ class TLockstepHost : public IMatchHost {
   void SetOnTakeOver(std::function<void(std::uint8_t riders, int round, int tick)> f) {
     on_take_over_ = std::move(f);
   }
+  // Handles the platform's events during the match's waits (the banner, the others' inputs) so
+  // that Esc and closing the window act at once; returns false when the window is gone. Keys
+  // pressed meanwhile act at the next message point, as if pressed there.
+  void SetWaitEvents(std::function<bool()> handle) { wait_events_ = std::move(handle); }
   // Applied arena sizes, for a window that shows the arena.
   void SetOnResize(std::function<void(int, int)> f) { on_resize_ = std::move(f); }
   bool Ended() const { return ended_; }
@@ -99,6 +117,8 @@ class TLockstepHost : public IMatchHost {
 
  private:
   void Point(bool paused);
+  // Handles the platform's events in a wait: true when the player wants out.
+  bool WantsOut();
   std::int64_t Answer(record::TAnswerKind kind, std::int64_t local, std::int64_t fallback);
 
   IMatchHost& inner_;
@@ -111,6 +131,7 @@ class TLockstepHost : public IMatchHost {
   const TMatch* match_ = nullptr;
   std::function<void(std::uint8_t, int, int)> on_take_over_;
   std::function<void(int, int)> on_resize_;
+  std::function<bool()> wait_events_;
 
   bool ended_ = false;
   std::uint32_t point_ = 0;
@@ -121,6 +142,9 @@ class TLockstepHost : public IMatchHost {
   std::array<std::uint8_t, record::kBoardFieldCount> intent_{};
   std::array<std::uint32_t, record::kBoardFieldCount> intent_until_{};
   std::array<bool, record::kBoardFieldCount> intent_valid_{};
+  // Keys pressed during a wait, for the next message point.
+  std::array<std::uint8_t, record::kBoardFieldCount> held_{};
+  std::array<bool, record::kBoardFieldCount> held_valid_{};
   std::uint32_t delay_ = 2;
   std::vector<record::TBoardChange> local_;
   // The host's layout changes per point, in storage that is reused.

@@ -19,7 +19,10 @@ struct TNetEvent {
 class ITransport {
  public:
   virtual ~ITransport() = default;
+  // Queues the datagram; it leaves at the next Flush or Poll at the latest.
   virtual void Send(int peer, std::string_view bytes) = 0;
+  // Sends what was queued now: once per pass over the machines, not once per datagram.
+  virtual void Flush() {}
   // The next event, waiting up to timeout_ms for one; false when none came.
   virtual bool Poll(TNetEvent& event, int timeout_ms) = 0;
   // Ends the connection after what was sent has gone out.

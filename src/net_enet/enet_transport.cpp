@@ -289,6 +289,9 @@ void TEnetTransport::Send(int peer, std::string_view bytes) {
   ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
   if (p == nullptr) return;
   if (enet_peer_send(impl_->Peers[std::size_t(peer)], 0, p) != 0) enet_packet_destroy(p);
+}
+
+void TEnetTransport::Flush() {
   enet_host_flush(impl_->Host);
   impl_->Account();
 }

@@ -40,6 +40,7 @@ class TEnetTransport : public ITransport {
   int SocketHandle() const;
 
   void Send(int peer, std::string_view bytes) override;
+  void Flush() override;
   bool Poll(TNetEvent& event, int timeout_ms) override;
   void Disconnect(int peer) override;
   std::int64_t NowMs() override;

@@ -1,5 +1,6 @@
 #include "screens/net_host.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 
@@ -19,6 +20,53 @@ namespace vortelle {
 namespace {
 // After the match: how long the others have to send their last hashes and say goodbye.
 constexpr int kLingerMs = 1500;
+}  // namespace
+
+namespace {
+
+// The match itself, through the link as it stands.
+QString PlayHosted(THostSession& session, const TMatchSettings& settings, std::uint8_t remote) {
+  net::THostLink& link = session.Link();
+  TArena& arena = PlayForm->Arena();
+  TPlayLabels& labels = PlayForm->Labels();
+  TControlBoard& board = SettingsForm->Board;
+  TQtMatchHost& host = SettingsForm->Host();
+  net::TLockstepHost lock(host, arena, labels, board, link, std::uint8_t(0x0F & ~remote), true);
+  lock.SetDelay(link.Delay());
+  // The banner and a wait for a slow machine still answer Esc and the window's close at once.
+  lock.SetWaitEvents([] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return PlayForm->isVisible();
+  });
+  TScreenLine line(PlayForm);
+  lock.SetOnTakeOver([&line](std::uint8_t riders, int, int) { line.Say(LeftLine(riders)); });
+  TReplayKeeper keeper(lock, *PlayForm, labels, board);
+  keeper.SetOnResize([&lock](int w, int h) { lock.NoteResize(w, h); });
+  TMatch match(keeper.Host(), arena, labels, board, settings);
+  lock.SetMatch(&match);
+  keeper.Begin(settings);
+  host.BeginMatch(&match);
+  struct EndAtExit {
+    TQtMatchHost& host;
+    THostSession& session;
+    ~EndAtExit() {
+      host.EndMatch();
+      session.SetInMatch(false);
+    }
+  } end{host, session};
+  QString result;
+  try {
+    match.Run();
+  } catch (const std::exception& e) {
+    result = QString::fromUtf8(e.what());
+  }
+  link.MatchOver();
+  link.Linger(kLingerMs);
+  keeper.Save();
+  if (!link.Ended().empty()) result = QString::fromStdString(link.Ended());
+  return result;
+}
+
 }  // namespace
 
 std::uint8_t RemoteRidersInPlay(int players, std::uint8_t remote_kinds) {
@@ -55,37 +103,11 @@ QString RunHostedMatch(THostSession& session, TMatchSettings settings) {
   session.Announce(true);
   session.SetInMatch(true);
 
-  TQtMatchHost& host = SettingsForm->Host();
-  net::TLockstepHost lock(host, arena, labels, board, link, std::uint8_t(0x0F & ~remote), true);
-  lock.SetDelay(link.Delay());
-  TScreenLine line(PlayForm);
-  lock.SetOnTakeOver([&line](std::uint8_t riders, int, int) { line.Say(LeftLine(riders)); });
-  TReplayKeeper keeper(lock, *PlayForm, labels, board);
-  keeper.SetOnResize([&lock](int w, int h) { lock.NoteResize(w, h); });
-  TMatch match(keeper.Host(), arena, labels, board, settings);
-  lock.SetMatch(&match);
-  keeper.Begin(settings);
-  host.BeginMatch(&match);
-  struct EndAtExit {
-    TQtMatchHost& host;
-    THostSession& session;
-    ~EndAtExit() {
-      host.EndMatch();
-      session.SetInMatch(false);
-    }
-  } end{host, session};
-  QString result;
-  try {
-    match.Run();
-  } catch (const std::exception& e) {
-    result = QString::fromUtf8(e.what());
-  }
-  link.MatchOver();
-  link.Linger(kLingerMs);
-  keeper.Save();
-  if (!link.Ended().empty()) result = QString::fromStdString(link.Ended());
+  QString result = PlayHosted(session, settings, remote);
+  // A fresh link for the next match, once nothing of this one refers to the old.
   session.NextMatch();
   return result;
 }
+
 
 }  // namespace vortelle

@@ -130,6 +130,10 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   lock.SetDelay(welcome.Delay);
   lock.SetOnResize([this](int w, int h) { FitTo(w, h); });
   lock.SetOnTakeOver([this](std::uint8_t riders, int, int) { line_->Say(LeftLine(riders)); });
+  lock.SetWaitEvents([this, &window] {
+    window.ProcessMessages();
+    return isVisible();
+  });
   TReplayKeeper keeper(lock, Arena(), *labels_, board_);
   TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
   lock.SetMatch(&match);

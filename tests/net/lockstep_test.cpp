@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "engine/players.h"
+#include "machines.h"
 #include "net/links.h"
 #include "net/lockstep.h"
 #include "net/memory_transport.h"
@@ -26,246 +27,6 @@
 
 namespace vortelle::net {
 namespace {
-
-// The trace lines a machine printed.
-class Trace {
- public:
-  Trace() { f_ = open_memstream(&buf_, &len_); }
-  ~Trace() {
-    if (f_ != nullptr) std::fclose(f_);
-    std::free(buf_);
-  }
-  std::FILE* File() { return f_; }
-  std::vector<std::string> Lines() {
-    std::fflush(f_);
-    std::vector<std::string> out;
-    std::istringstream in(std::string(buf_, len_));
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
-
- private:
-  std::FILE* f_ = nullptr;
-  char* buf_ = nullptr;
-  std::size_t len_ = 0;
-};
-
-// A joiner's platform: TSimHost's clock and trace, a seeded pilot pressing its riders' keys, and
-// a hook at every message point.
-class PilotHost : public sim::TSimHost {
- public:
-  PilotHost(std::FILE* trace, TControlBoard& board, std::uint8_t riders, std::uint64_t seed)
-      : TSimHost(0, 0, trace), board_(board), riders_(riders), random_(seed) {}
-  std::function<void(int)> at_point;
-  std::function<void()> at_round_over;
-  std::function<void(int)> at_sleep;
-  // What the match reported, for sounds: "<event> <rider>" each.
-  std::vector<std::string> events;
-  void OnMatchEvent(TMatchEvent event, int rider) override {
-    events.push_back(std::to_string(int(event)) + " " + std::to_string(rider));
-  }
-  void Sleep(int ms) override {
-    TSimHost::Sleep(ms);
-    if (at_sleep) at_sleep(ms);
-  }
-  void OnRoundOver(const TMatch& match) override {
-    TSimHost::OnRoundOver(match);
-    if (at_round_over) at_round_over();
-  }
-  int pause_at = -1, resume_at = -1;
-  void ProcessMessages() override {
-    if (at_point) at_point(points_);
-    // P, and later any key, as the key handler writes them.
-    if (points_ == pause_at) board_.PauseLbl = 'p';
-    if (points_ == resume_at && board_.PauseLbl == 'p') board_.PauseLbl = 'o';
-    ++points_;
-    if (riders_ == 0 || random_.Below(12) != 0) return;
-    int r = random_.Below(4);
-    while (((riders_ >> r) & 1) == 0) r = (r + 1) % 4;
-    const TPlayerConst& p = kPlayers[std::size_t(r)];
-    const char keys[4] = {p.Left, p.Right, p.Up, p.Down};
-    board_.DirectPLbl[std::size_t(r)] = keys[random_.Below(4)];
-  }
-
- private:
-  TControlBoard& board_;
-  std::uint8_t riders_;
-  TNetRandom random_;
-  int points_ = 0;
-};
-
-struct Result {
-  std::vector<std::string> lines;
-  std::string ended;
-  bool host_left = false;
-  TNetCounters counters;
-  record::TReplay replay;
-  std::vector<std::string> events;
-  // The arena and the labels as the match left them.
-  int width = 0, height = 0;
-  std::array<TPlayLabels::State, kPlayLabelCount> labels{};
-};
-
-// A machine's play window as a test's platform sees it.
-struct Window {
-  TArena& arena;
-  TPlayLabels& labels;
-  std::function<void(int, int)> note_resize;  // where the window tells of a resize
-};
-
-// What a machine's platform does besides pressing its pilot's keys.
-struct Platform {
-  // Inside the platform's message handling at each message point.
-  std::function<void(int point, Window&)> at_point;
-  // After each of the platform's waits (the lockstep host waits in slices).
-  std::function<void(int ms)> at_sleep;
-  bool draws_labels = false;  // labels put text pixels on the arena
-};
-
-void KeepEnd(Result& res, const TArena& arena, const TPlayLabels& labels) {
-  res.width = arena.ClientWidth();
-  res.height = arena.ClientHeight();
-  for (int i = 0; i < kPlayLabelCount; ++i) res.labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
-}
-
-TMatchSettings Settings(int players, const char* kinds, int rounds) {
-  TMatchSettings s;
-  s.Players = players;
-  s.Rounds = rounds;
-  s.Speed = 60;
-  s.SpeedRatio = 500;
-  s.BulletsIndex = 1;
-  s.StrengthText = "Med";
-  s.MapChoice = 1;
-  s.PremadeMap = "Border";
-  const std::size_t given = std::strlen(kinds);  // riders past the given letters are computers
-  for (int r = 0; r < 4; ++r) {
-    s.KindText[std::size_t(r)] = std::size_t(r) < given && kinds[r] == 'h' ? "Human" : "Computer";
-    s.DifficultyText[std::size_t(r)] = "Hard";
-    s.DifficultyIndex[std::size_t(r)] = 2;
-  }
-  return s;
-}
-
-void PrintLeft(std::FILE* f, std::uint8_t riders, int round, int tick) {
-  std::fprintf(f, "left: riders %s round %d tick %d\n", RiderList(riders).c_str(), round, tick);
-}
-
-Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std::uint32_t delay,
-               std::function<void(int)> at_point = {}, std::function<void()> at_round_over = {},
-               const Platform& platform = {}) {
-  constexpr int kW = 160, kH = 120;
-  TArena arena(kW, kH);
-  vortelle::testing::FakeRaster raster;
-  TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
-  TControlBoard board;
-  TWelcome w;
-  w.Version = record::ProgramVersion();
-  w.Settings = s;
-  w.StartTime = 5000;
-  w.Width = kW;
-  w.Height = kH;
-  w.Board = board;
-  for (int i = 0; i < kPlayLabelCount; ++i) w.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
-  THostLink link(t, remote, w);
-  link.FixDelay(delay);
-  Result res;
-  if (!link.Gather(20000, {})) {
-    res.ended = "nobody came";
-    return res;
-  }
-  Trace trace;
-  PilotHost sim(trace.File(), board, 0, 1);
-  TLockstepHost lock(sim, arena, labels, board, link, 0, true);
-  record::TRecordingHost recorder(lock, arena, labels, board, {});
-  // A window tells both of a resize.
-  Window window{arena, labels, [&](int width, int height) {
-                  lock.NoteResize(width, height);
-                  recorder.NoteResize(width, height);
-                }};
-  sim.at_point = [&, at_point = std::move(at_point)](int point) {
-    if (at_point) at_point(point);
-    if (platform.at_point) platform.at_point(point, window);
-  };
-  sim.at_round_over = std::move(at_round_over);
-  sim.at_sleep = platform.at_sleep;
-  lock.SetDelay(link.Delay());
-  lock.SetOnTakeOver([&](std::uint8_t r, int round, int tick) { PrintLeft(trace.File(), r, round, tick); });
-  recorder.Begin(s, 5000, platform.draws_labels ? "fake" : "");
-  TMatch match(recorder, arena, labels, board, s);
-  lock.SetMatch(&match);
-  match.Run();
-  link.MatchOver();
-  link.Linger(3000);
-  res.lines = trace.Lines();
-  res.ended = link.Ended();
-  res.counters = link.Counters();
-  res.replay = recorder.Finish();
-  res.events = sim.events;
-  KeepEnd(res, arena, labels);
-  return res;
-}
-
-Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t seed,
-                 std::function<void(int)> at_point = {}, int pause_at = -1, int resume_at = -1,
-                 const Platform& platform = {}) {
-  TJoinLink link(t, host);
-  Result res;
-  std::string error;
-  const std::optional<TWelcome> w = link.Join(hello, 20000, error);
-  if (!w) {
-    res.ended = error;
-    return res;
-  }
-  TArena arena(w->Width, w->Height);
-  vortelle::testing::FakeRaster raster;
-  TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
-  TControlBoard board = w->Board;
-  Trace trace;
-  PilotHost sim(trace.File(), board, w->Riders, seed);
-  Window window{arena, labels, {}};
-  sim.at_point = [&, at_point = std::move(at_point)](int point) {
-    if (at_point) at_point(point);
-    if (platform.at_point) platform.at_point(point, window);
-  };
-  sim.at_sleep = platform.at_sleep;
-  sim.pause_at = pause_at;
-  sim.resume_at = resume_at;
-  TLockstepHost lock(sim, arena, labels, board, link, w->Riders, false);
-  lock.SetDelay(w->Delay);
-  lock.SetOnTakeOver([&](std::uint8_t r, int round, int tick) { PrintLeft(trace.File(), r, round, tick); });
-  TMatch match(lock, arena, labels, board, w->Settings);
-  lock.SetMatch(&match);
-  match.Run();
-  link.Finish();
-  res.lines = trace.Lines();
-  res.ended = link.Ended();
-  res.host_left = link.HostLeft();
-  res.counters = link.Counters();
-  res.events = sim.events;
-  KeepEnd(res, arena, labels);
-  return res;
-}
-
-std::vector<std::string> ReplayLines(const record::TReplay& replay, ITextRaster* raster = nullptr) {
-  Trace trace;
-  const sim::TReplayRun run = sim::RunReplay(replay, trace.File(), raster);
-  EXPECT_EQ(run.Divergence, "");
-  return trace.Lines();
-}
-
-std::vector<std::string> RoundsOnly(std::vector<std::string> lines) {
-  std::erase_if(lines, [](const std::string& l) { return l.rfind("round ", 0) != 0; });
-  return lines;
-}
-
-THello Hello(std::uint8_t take, bool watch = false) {
-  THello h;
-  h.Version = record::ProgramVersion();
-  h.Take = take;
-  h.Watch = watch;
-  return h;
-}
 
 struct JoinerSpec {
   std::uint8_t take;
@@ -647,8 +408,11 @@ TEST(LockstepLayout, TheHostWindowsSizesAndLabelsActAtTheSamePointOnEveryMachine
     auto& watcher = net.Add();
     net.Connect(host_end, player);
     net.Connect(host_end, watcher);
-    Platform host_window{c.host_window, {}, true};
-    Platform joiner_window{{}, {}, true};
+    Platform host_window;
+    host_window.at_point = c.host_window;
+    host_window.draws_labels = true;
+    Platform joiner_window;
+    joiner_window.draws_labels = true;
     Result host, played, watched;
     std::thread h([&] {
       host = RunHost(host_end, Settings(3, "chc", 2), 0x2, 2, {}, {}, host_window);
