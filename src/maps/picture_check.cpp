@@ -25,10 +25,16 @@ bool PngComplete(std::string_view d) {
   return false;
 }
 
+// A progressive picture is drawn anew at every scan: a few thousand scans of a few bytes each
+// keep the decoder busy for minutes. Real encoders write one scan per component, or a dozen
+// or so when progressive.
+constexpr int kMaxJpegScans = 100;
+
 // Marker segments up to the end-of-image marker; after each start of scan, the entropy-coded
 // data run to the next marker that is neither a stuffed 0xFF nor a restart marker.
 bool JpegComplete(std::string_view d) {
   std::size_t at = 2;  // after the start-of-image marker
+  int scans = 0;
   while (at < d.size()) {
     if (Byte(d, at) != 0xFF) return false;
     while (at < d.size() && Byte(d, at) == 0xFF) ++at;  // fill bytes
@@ -42,6 +48,7 @@ bool JpegComplete(std::string_view d) {
     if (length < 2 || length > d.size() - at) return false;
     at += length;
     if (marker != 0xDA) continue;
+    if (++scans > kMaxJpegScans) return false;
     while (at < d.size()) {
       if (Byte(d, at) != 0xFF) {
         ++at;

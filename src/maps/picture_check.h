@@ -12,7 +12,8 @@ TPictureFormat PictureFormatOf(std::string_view data);
 // Whether a PNG, JPEG or GIF file's structure runs whole to its end mark (IEND, EOI, the GIF
 // trailer) with every length inside the data. Qt's JPEG and GIF readers turn a file that is cut
 // short into a whole picture, filling what is missing themselves; a file that stops early must
-// give the player a message instead.
+// give the player a message instead. A JPEG of more than a hundred scans is refused too: no
+// real picture has that many, and each one costs a whole decoding pass.
 bool PictureComplete(TPictureFormat format, std::string_view data);
 
 }  // namespace vortelle

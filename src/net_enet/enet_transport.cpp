@@ -16,6 +16,8 @@ namespace vortelle::net {
 namespace {
 
 constexpr std::size_t kMaxPeers = 4 + kMaxSpectators + 4;
+// What one peer's packets may hold on the host while they wait to be read or to be whole.
+constexpr std::size_t kMaxWaitingPerPeer = 4 * kMaxMessageBytes;
 // A datagram this process sends itself to have a held-back datagram handled now.
 constexpr char kMarker[8] = {'V', 'T', 'I', 'M', 'P', 'A', 'I', 'R'};
 constexpr std::size_t kMarkerBytes = sizeof kMarker + 4;
@@ -24,6 +26,49 @@ std::int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Whether a datagram carries a fragment of a packet longer than limit. ENet sets aside a
+// fragmented packet's whole length when its first fragment comes, and its own limit on packet
+// length holds for sending as well as receiving, so the host's limit is kept here. Anything
+// this does not follow is left to ENet, which checks it again.
+bool CarriesLongerPacket(const std::uint8_t* data, std::size_t n, bool checksum, std::size_t limit) {
+  if (n < 2) return false;
+  const unsigned peer_id = unsigned(data[0]) << 8 | data[1];
+  if ((peer_id & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0) return false;  // ENet drops these: no compressor
+  std::size_t at = (peer_id & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? 4 : 2;
+  if (checksum) at += 4;
+  while (at < n && n - at >= sizeof(ENetProtocolCommandHeader)) {
+    const std::uint8_t kind = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (kind >= ENET_PROTOCOL_COMMAND_COUNT) return false;
+    const std::size_t size = enet_protocol_command_size(kind);
+    if (size == 0 || size > n - at) return false;
+    ENetProtocol c;
+    std::memcpy(&c, data + at, size);
+    at += size;
+    std::size_t payload = 0;
+    switch (kind) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        payload = ENET_NET_TO_HOST_16(c.sendReliable.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        payload = ENET_NET_TO_HOST_16(c.sendUnreliable.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        payload = ENET_NET_TO_HOST_16(c.sendUnsequenced.dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        if (ENET_NET_TO_HOST_32(c.sendFragment.totalLength) > limit) return true;
+        payload = ENET_NET_TO_HOST_16(c.sendFragment.dataLength);
+        break;
+      default:
+        break;
+    }
+    if (payload > n - at) return false;
+    at += payload;
+  }
+  return false;
 }
 
 bool InitOnce() {
@@ -53,26 +98,50 @@ struct TEnetTransport::TImpl {
   std::uint32_t NextHeld = 1;
   ENetAddress Self{};
   std::string Announcement;
-  std::int64_t AnswerWindow = 0;
-  int AnswersInWindow = 0;
+  // The answers given to each asking address in its current second.
+  struct TAsker {
+    enet_uint32 Host;
+    std::int64_t Window;
+    int Answers;
+  };
+  std::vector<TAsker> Askers;
 
-  // A game search: answered at most 20 times a second, so the port cannot be made to shout.
+  // A game search: each asking address is answered at most kLanAnswersPerSecond times a
+  // second, so that the port cannot be made to shout at anyone, and one address asking often
+  // costs the others nothing.
   bool AnswerSearch(ENetHost* host) {
-    if (host->receivedDataLength != sizeof kLanQuery ||
+    if (host->receivedDataLength != kLanQueryBytes ||
         std::memcmp(host->receivedData, kLanQuery, sizeof kLanQuery) != 0)
       return false;
     if (Announcement.empty()) return true;
-    const std::int64_t now = SteadyMs();
-    if (now - AnswerWindow >= 1000) {
-      AnswerWindow = now;
-      AnswersInWindow = 0;
-    }
-    if (++AnswersInWindow > 20) return true;
+    if (!Budget(host->receivedAddress.host, SteadyMs())) return true;
     std::string reply(kLanAnswer, sizeof kLanAnswer);
     reply += Announcement;
     ENetBuffer buf{reply.data(), reply.size()};
     enet_socket_send(host->socket, &host->receivedAddress, &buf, 1);
     return true;
+  }
+
+  // Counts an answer to this address; false when its second's answers are spent. The table
+  // is bounded: a new address takes the place of the one whose second began longest ago.
+  bool Budget(enet_uint32 from, std::int64_t now) {
+    constexpr std::size_t kMaxAskers = 64;
+    auto it = std::find_if(Askers.begin(), Askers.end(), [&](const TAsker& a) { return a.Host == from; });
+    if (it == Askers.end()) {
+      if (Askers.size() < kMaxAskers) {
+        Askers.push_back(TAsker{from, now, 0});
+        it = Askers.end() - 1;
+      } else {
+        it = std::min_element(Askers.begin(), Askers.end(),
+                              [](const TAsker& a, const TAsker& b) { return a.Window < b.Window; });
+        *it = TAsker{from, now, 0};
+      }
+    }
+    if (now - it->Window >= 1000) {
+      it->Window = now;
+      it->Answers = 0;
+    }
+    return ++it->Answers <= kLanAnswersPerSecond;
   }
 
   ~TImpl() {
@@ -130,8 +199,26 @@ struct TEnetTransport::TImpl {
     return int(wait);
   }
 
+  // A joiner's packet longer than any message it may send: the datagram is dropped before
+  // ENet sets any room aside for it, and the peer, which is no game of ours, is dropped too.
+  bool TooLong(ENetHost* host) {
+    if (!CarriesLongerPacket(host->receivedData, host->receivedDataLength, host->checksum != nullptr,
+                             kMaxMessageBytes))
+      return false;
+    const unsigned id = (unsigned(host->receivedData[0]) << 8 | host->receivedData[1]) &
+                        ~unsigned(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (id < host->peerCount) {
+      ENetPeer* p = &host->peers[id];
+      if (p->state == ENET_PEER_STATE_CONNECTED && p->address.host == host->receivedAddress.host &&
+          p->address.port == host->receivedAddress.port)
+        enet_peer_disconnect(p, 0);
+    }
+    return true;
+  }
+
   int Intercept(ENetHost* host) {
     if (AnswerSearch(host)) return 1;
+    if (Listening && TooLong(host)) return 1;
     if (!Impaired) return 0;
     const std::size_t n = host->receivedDataLength;
     if (n == kMarkerBytes && host->receivedAddress.host == Self.host &&
@@ -213,7 +300,15 @@ std::unique_ptr<TEnetTransport> TEnetTransport::Listen(const std::string& addres
     return nullptr;
   }
   Configure(impl->Host);
+  impl->Host->maximumWaitingData = kMaxWaitingPerPeer;
+  impl->Host->duplicatePeers = kMaxPeersPerAddress;
   impl->Listening = true;
+  {
+    // Every datagram is looked at first, for searches and for packets longer than a joiner's.
+    std::lock_guard lock(g_mu);
+    g_hooked[impl->Host] = impl.get();
+    impl->Host->intercept = InterceptThunk;
+  }
   return std::unique_ptr<TEnetTransport>(new TEnetTransport(std::move(impl)));
 }
 

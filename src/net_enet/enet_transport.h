@@ -8,14 +8,33 @@
 
 namespace vortelle::net {
 
-// The search for games on the local network and its answer, on the game's own port.
+// The search for games on the local network and its answer, on the game's own port. The search
+// is kLanQuery's bytes padded with zeros to the size of the largest answer, so that a search
+// sent in someone else's name brings that someone no more bytes than it cost; a host answers
+// only a search of exactly that size. (The unpadded search of earlier versions gets no answer.)
 inline constexpr char kLanQuery[8] = {'V', 'T', 'L', 'A', 'N', 'Q', '1', '\0'};
 inline constexpr char kLanAnswer[8] = {'V', 'T', 'L', 'A', 'N', 'A', '1', '\0'};
 inline constexpr std::size_t kMaxAnnouncement = 512;
+inline constexpr std::size_t kLanQueryBytes = sizeof kLanAnswer + kMaxAnnouncement;
+// A host answers each asking address at most this often a second.
+inline constexpr int kLanAnswersPerSecond = 20;
+
+// The search's datagram.
+inline std::string LanQueryDatagram() {
+  std::string q(kLanQueryBytes, '\0');
+  q.replace(0, sizeof kLanQuery, kLanQuery, sizeof kLanQuery);
+  return q;
+}
+
+// A host takes at most this many connections from one address: the machines of a household
+// behind one router, riders' and spectators' (the tests on one machine start up to five).
+inline constexpr std::size_t kMaxPeersPerAddress = 8;
 
 // The network play transport on ENet: one reliable, ordered channel over UDP, datagrams with
 // ENet's CRC-32 so damaged ones are dropped before anyone reads them. The host listens on the
-// one port it is given and nothing else; a joiner's socket only talks to its host.
+// one port it is given and nothing else; a joiner's socket only talks to its host. The host
+// takes no packet larger than a joiner's largest message (a peer that sends one is dropped),
+// while a joiner takes the host's Welcome with a whole map.
 class TEnetTransport : public ITransport {
  public:
   ~TEnetTransport() override;
@@ -31,8 +50,8 @@ class TEnetTransport : public ITransport {
 
   // What this machine receives is dropped, delayed, jittered and duplicated at these rates.
   void Impair(const TImpairment& impairment, std::uint64_t seed);
-  // What the host answers to a game search on its port (empty: no answer). The search is a
-  // datagram of kLanQuery's bytes; the answer is kLanAnswer's bytes and then this text.
+  // What the host answers to a game search on its port (empty: no answer). The search is
+  // LanQueryDatagram(); the answer is kLanAnswer's bytes and then this text.
   void Announce(const std::string& text);
   // The port the socket is bound to.
   std::uint16_t Port() const;

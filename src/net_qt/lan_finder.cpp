@@ -46,7 +46,8 @@ TLanFinder::TLanFinder(QObject* parent) : QObject(parent) {
 }
 
 void TLanFinder::Search(quint16 port, const QHostAddress& to) {
-  socket_.writeDatagram(net::kLanQuery, qint64(sizeof net::kLanQuery), to, port);
+  const std::string query = net::LanQueryDatagram();
+  socket_.writeDatagram(query.data(), qint64(query.size()), to, port);
 }
 
 void TLanFinder::Read() {
@@ -67,7 +68,13 @@ void TLanFinder::Read() {
         g = game;
         known = true;
       }
-    if (!known) games_.push_back(game);
+    if (!known) {
+      if (games_.size() >= kMaxFoundGames) {
+        ++unlisted_;
+        continue;
+      }
+      games_.push_back(game);
+    }
     emit GamesChanged();
   }
 }

@@ -32,6 +32,9 @@ class TLanFinder : public QObject {
   quint16 LocalPort() const { return socket_.localPort(); }
   // Datagrams that were not a well-formed answer.
   int Dropped() const { return dropped_; }
+  // The list holds this many games at most: answers from further hosts are only counted here.
+  static constexpr int kMaxFoundGames = 64;
+  int Unlisted() const { return unlisted_; }
 
  signals:
   void GamesChanged();
@@ -42,6 +45,7 @@ class TLanFinder : public QObject {
   QUdpSocket socket_;
   QVector<TFoundGame> games_;
   int dropped_ = 0;
+  int unlisted_ = 0;
 };
 
 // The text a host announces, and reading it back; false for anything else.

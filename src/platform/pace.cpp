@@ -31,15 +31,18 @@ IPaceClock& SteadyPaceClock() {
   struct Steady final : IPaceClock {
     PaceClock::time_point Now() override { return PaceClock::now(); }
     void WaitUntil(PaceClock::time_point deadline) override { vortelle::WaitUntil(deadline); }
+    void Nap(PaceClock::time_point until) override { std::this_thread::sleep_until(until); }
   };
   static Steady clock;
   return clock;
 }
 
-void TPacer::Wait(double ms) {
+void TPacer::Wait(double ms) { Wait(ms, {}); }
+
+bool TPacer::Wait(double ms, const std::function<bool()>& between) {
   if (!(ms > 0.0)) {
     running_ = false;
-    return;
+    return true;
   }
   const auto period = Millis(ms);
   const auto now = clock_->Now();
@@ -48,7 +51,16 @@ void TPacer::Wait(double ms) {
   else
     deadline_ += period;
   running_ = true;
+  if (between)
+    for (auto slice_end = now + kPaceSlice; slice_end < deadline_; slice_end = clock_->Now() + kPaceSlice) {
+      clock_->Nap(slice_end);
+      if (!between()) {
+        running_ = false;
+        return false;
+      }
+    }
   clock_->WaitUntil(deadline_);
+  return true;
 }
 
 }  // namespace vortelle

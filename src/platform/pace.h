@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 
 namespace vortelle {
 
@@ -18,6 +19,8 @@ class IPaceClock {
   virtual ~IPaceClock() = default;
   virtual PaceClock::time_point Now() = 0;
   virtual void WaitUntil(PaceClock::time_point deadline) = 0;
+  // Waits until about then: a slice of a long wait, where a little late does no harm.
+  virtual void Nap(PaceClock::time_point until) { WaitUntil(until); }
 };
 
 // The steady clock and WaitUntil above.
@@ -33,6 +36,13 @@ class TPacer {
   explicit TPacer(IPaceClock& clock) : clock_(&clock) {}
 
   void Wait(double ms);
+  // The same wait in slices of at most kPaceSlice, with between() called after each slice that
+  // ends before the deadline: it handles what came meanwhile (keys, the window closed, the
+  // network), and when it returns false the wait ends there and the next wait counts from its
+  // own start. A tick may be asked to last weeks. False when cut short.
+  bool Wait(double ms, const std::function<bool()>& between);
+
+  static constexpr auto kPaceSlice = std::chrono::milliseconds(20);
 
  private:
   IPaceClock* clock_;

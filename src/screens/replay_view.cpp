@@ -45,7 +45,14 @@ class TReplayWindow::TWaitHost : public IMatchHost {
       QThread::msleep(unsigned(std::min(10.0, left)));
     }
   }
-  void PaceWait(double ms) override { w_.pacer_.Wait(ms * w_.wait_scale_); }
+  // In slices: a replay's Speed Ratio may ask for a tick of weeks, and P, Esc and closing the
+  // window are heard meanwhile.
+  void PaceWait(double ms) override {
+    w_.pacer_.Wait(ms * w_.wait_scale_, [this] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      return w_.playback_ != nullptr && !w_.playback_->Stopped();
+    });
+  }
   std::uint32_t CalendarSeconds() override { return 0; }
   bool PlayVisible() override { return true; }
   int PlayWidth() override { return 0; }

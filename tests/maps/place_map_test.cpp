@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
@@ -84,8 +85,8 @@ QByteArray Plain24(int w, int h, QRgb colour, int gap = 0) {
 }
 
 // A picture of 40 x 30: black, with a white square at x 10 to 19, y 5 to 14, in a format Qt
-// writes ("PNG", "JPEG").
-QByteArray SquarePicture(const char* format) {
+// writes ("PNG", "JPEG"); a progressive JPEG comes in several scans.
+QByteArray SquarePicture(const char* format, bool progressive = false) {
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::black);
   for (int y = 5; y < 15; ++y)
@@ -93,8 +94,27 @@ QByteArray SquarePicture(const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format, 100));
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(100);
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(image));
   return bytes;
+}
+
+// The start-of-scan segments of a JPEG file (a marker 0xFF 0xDA after a segment's end; inside
+// the entropy-coded data a 0xFF is always followed by 0x00 or a restart marker).
+int JpegScans(const QByteArray& jpeg) {
+  return int(jpeg.count(QByteArray::fromHex("ffda")));
+}
+
+// A progressive JPEG whose last scan (a refinement) comes again and again before the end mark:
+// a file of a few kilobytes that asks the decoder for one pass per scan.
+QByteArray JpegWithScans(const QByteArray& progressive, int scans) {
+  const qsizetype last = progressive.lastIndexOf(QByteArray::fromHex("ffda"));
+  const QByteArray scan = progressive.mid(last, progressive.size() - 2 - last);
+  QByteArray out = progressive.left(progressive.size() - 2);  // without the end mark
+  for (int n = JpegScans(progressive); n < scans; ++n) out += scan;
+  return out + QByteArray::fromHex("ffd9");
 }
 
 // The same picture as a GIF (Qt writes none): a two-colour table and LZW codes of 9 bits, with
@@ -470,6 +490,8 @@ TEST(LoadMapFile, ReadsPngJpegAndGifPictures) {
       {"square.PNG", SquarePicture("PNG"), 0},
       {"square.jpg", SquarePicture("JPEG"), 24},
       {"square.JPEG", SquarePicture("JPEG"), 24},
+      {"progressive.jpg", SquarePicture("JPEG", true), 24},
+      {"hundred-scans.jpg", JpegWithScans(SquarePicture("JPEG", true), 100), 24},
       {"square.gif", SquareGif(), 0},
       {"bitmap-inside.png", Plain24(40, 30, qRgb(0, 0, 0)), 0},  // told by its content
   };
@@ -517,6 +539,8 @@ TEST(LoadMapFile, PicturesCutShortOrDamagedAreNotValid) {
   }
   const QByteArray gif_no_trailer = gif.left(gif.size() - 1);
   QByteArray jpeg_no_end = jpeg.left(jpeg.size() - 2) + QByteArray(64, '\0');
+  const QByteArray progressive = SquarePicture("JPEG", true);
+  ASSERT_GT(JpegScans(progressive), 1);
 
   const std::string invalid = "Bitmap image is not valid";
   const struct {
@@ -536,6 +560,8 @@ TEST(LoadMapFile, PicturesCutShortOrDamagedAreNotValid) {
       {"half.jpg", jpeg.left(jpeg.size() / 2), invalid},
       {"no-end.jpeg", jpeg.left(jpeg.size() - 2), invalid},
       {"zeros-for-end.jpg", jpeg_no_end, invalid},
+      {"101-scans.jpg", JpegWithScans(progressive, 101), invalid},
+      {"5000-scans.jpg", JpegWithScans(progressive, 5000), invalid},
       {"screen.gif", gif.left(13), invalid},
       {"half.gif", gif.left(gif.size() / 2), invalid},
       {"no-trailer.gif", gif_no_trailer, invalid},

@@ -21,9 +21,15 @@ class HandClock : public IPaceClock {
     waits.push_back(Ms(deadline - start_).count());
     if (deadline > now_) now_ = deadline;
   }
+  void Nap(PaceClock::time_point until) override {
+    naps.push_back(Ms(until - now_).count());
+    if (until > now_) now_ = until;
+  }
   void Advance(double ms) { now_ += std::chrono::duration_cast<PaceClock::duration>(Ms(ms)); }
+  double Elapsed() const { return Ms(now_ - start_).count(); }
 
   std::vector<double> waits;  // each deadline, in ms from the start
+  std::vector<double> naps;   // each slice's length
 
  private:
   const PaceClock::time_point start_ = PaceClock::time_point(std::chrono::seconds(1000));
@@ -76,6 +82,53 @@ TEST(Pacer, WaitsToFixedDeadlinesAndStartsAgainAfterAStall) {
       }
       ASSERT_EQ(clock.waits.size(), before + 1);
       EXPECT_NEAR(clock.waits.back(), *s.waits_to, 1e-6);
+    }
+  }
+}
+
+// A wait with something to do between its slices: no slice is longer than kPaceSlice, the last
+// one ends at the deadline, and a stop asked for between two slices ends the wait there.
+TEST(Pacer, LongWaitsGoInSlicesThatCanBeCutShort) {
+  const double slice = Ms(TPacer::kPaceSlice).count();
+  struct Case {
+    const char* name;
+    double period_ms;
+    int stop_at;          // the call of between() that asks to stop; 0: none does
+    double handle_ms;     // what each call of between() takes
+    int calls;            // calls of between()
+    double ends_at;       // when the wait returns, in ms from the start
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a wait within one slice is one wait to the deadline", 15, 0, 0, 0, 15, true},
+      {"exactly one slice", slice, 0, 0, 0, slice, true},
+      {"a second's wait", 1000, 0, 0, 49, 1000, true},
+      {"the handling's time counts towards the wait", 100, 0, 3, 4, 100, true},
+      {"stopped at the third call", 1000, 3, 0, 3, 3 * slice, false},
+      {"weeks, stopped at once", 2.0e9, 1, 0, 1, slice, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandClock clock;
+    TPacer pacer(clock);
+    int calls = 0;
+    const bool whole = pacer.Wait(c.period_ms, [&] {
+      clock.Advance(c.handle_ms);
+      return ++calls != c.stop_at;
+    });
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_NEAR(clock.Elapsed(), c.ends_at, 1e-6);
+    for (double n : clock.naps) EXPECT_LE(n, slice + 1e-9);
+    if (c.whole) {
+      ASSERT_EQ(clock.waits.size(), 1u);
+      EXPECT_NEAR(clock.waits.back(), c.period_ms, 1e-6);
+    } else {
+      EXPECT_TRUE(clock.waits.empty());
+      // A wait cut short leaves no cadence behind: the next one counts from now.
+      const double before = clock.Elapsed();
+      EXPECT_TRUE(pacer.Wait(10, [] { return true; }));
+      EXPECT_NEAR(clock.Elapsed(), before + 10, 1e-6);
     }
   }
 }

@@ -4,6 +4,7 @@
 // Every process is bounded in time and killed at the end of its test.
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -573,6 +574,33 @@ class NetGuiTest : public QObject {
     QVERIFY2(left != out.end(), qPrintable(out.join(QLatin1Char('\n'))));
     QVERIFY2(left->startsWith(QStringLiteral("left: riders 2 round ")), qPrintable(*left));
     QCOMPARE(RoundLines(out).size(), 2);  // the computer rode rider 2 to the end
+  }
+
+  void escLeavesWithinATickOfAnyPace() {
+    // The host asks for ticks of 20 s (Speed 60): Esc in the middle of the first one leaves at
+    // once, not at its end.
+    Sim host(dir_->path(), QStringLiteral("host"));
+    const quint16 port = FreePort();
+    StartHost(host, port,
+              QStringLiteral("--players 2 --riders chcc --rounds 1 --size 200x150 --seed 5 --speed 60 "
+                             "--speed-ratio 1200000 --trace"));
+    QElapsedTimer playing, since_esc;
+    Every esc(40, [&] {
+      if (since_esc.isValid() || NetPlayWindow == nullptr || !NetPlayWindow->Playing()) return;
+      if (!playing.isValid()) playing.start();
+      // After the round's banner (2 s): the first tick's wait has begun.
+      if (playing.elapsed() < 3000) return;
+      since_esc.start();
+      PostKey(NetPlayWindow, Qt::Key_Escape);
+    });
+    Join(port, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(since_esc.isValid() && NetworkForm->Joined() == nullptr, 20000);
+    // Within a slice of the wait; the bound leaves room for a busy machine.
+    QVERIFY2(since_esc.elapsed() < 1500, qPrintable(QString::number(since_esc.elapsed())));
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(NetworkForm->JoinStatusLbl->text(), QStringLiteral("You left the match."));
+    QTRY_VERIFY_WITH_TIMEOUT(!host.Running(), 30000);
+    QCOMPARE(host.Status(), 0);
   }
 
   void whatStopsAJoinIsShown_data() {

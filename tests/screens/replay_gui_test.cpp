@@ -1,6 +1,7 @@
 // Matches played in the play window are kept as replays and play back, headless and in the
 // replay window, with every round's arena hash equal to the game's.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -298,6 +299,47 @@ class ReplayGuiTest : public QObject {
     });
     QVERIFY(!played);
     QCOMPARE(errors_, QStringList{QStringLiteral("A replay can be played once the match has ended.")});
+  }
+
+  void aReplayOfAnyPaceAnswersEscAndClosingAtOnce() {
+    // A match from the simulator, its Speed Ratio then made to ask for ticks of 200 s each (20 s
+    // at the wait scale below, which keeps the banner short).
+    const QString file = folder_.path() + QStringLiteral("/slow.vreplay");
+    QProcess p;
+    p.start(QStringLiteral(VORTELLE_SIM_BINARY),
+            {QStringLiteral("--players"), QStringLiteral("2"), QStringLiteral("--rounds"),
+             QStringLiteral("1"), QStringLiteral("--size"), QStringLiteral("160x120"),
+             QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--record"), file});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    record::TDecodeResult read = record::ReadReplayFile(file.toStdString());
+    QVERIFY(read.Replay);
+    record::TReplay replay = *read.Replay;
+    replay.Settings.SpeedRatio = replay.Settings.Speed * 200000;
+    QCOMPARE(record::WriteReplayFile(file.toStdString(), replay), std::string());
+    ReplayWindow = new TReplayWindow();
+    ReplayWindow->SetWaitScale(0.1);
+    MainForm->Replays1->trigger();
+    for (const bool close : {false, true}) {
+      bool asked = false;
+      // Well after the banner's 0.2 s: the first tick's wait has begun.
+      QTimer::singleShot(800, [&] {
+        asked = true;
+        if (close)
+          ReplayWindow->close();
+        else
+          PostKey(ReplayWindow, Qt::Key_Escape);
+      });
+      QElapsedTimer played;
+      played.start();
+      ReplaysForm->PlayFile(file);
+      QVERIFY(asked);
+      // Within a slice of the wait after the 0.8 s; the bound leaves room for a busy machine.
+      QVERIFY2(played.elapsed() < 1800, qPrintable(QString::number(played.elapsed())));
+      QCOMPARE(errors_, QStringList());
+      QVERIFY(!ReplayWindow->Playing());
+      QCOMPARE(ReplayWindow->windowTitle(), QStringLiteral("Vortelle replay (stopped)"));
+    }
   }
 
   void aLargerArenaThanTheScreenIsShownScaledDown() {
