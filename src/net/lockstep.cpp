@@ -43,12 +43,18 @@ void TLockstepHost::Sleep(int ms) {
   // A match that ended here (this machine left, or the host's match stopped) waits for nothing.
   for (int left = ms; left > 0 && !ended_; left -= kWaitSliceMs) {
     inner_.Sleep(left < kWaitSliceMs ? left : kWaitSliceMs);
-    link_.Idle();
-    if (WantsOut()) {
-      link_.Leave();
-      ended_ = true;
-    }
+    KeepWaiting();
   }
+}
+
+bool TLockstepHost::KeepWaiting() {
+  if (ended_) return false;
+  link_.Idle();
+  if (WantsOut()) {
+    link_.Leave();
+    ended_ = true;
+  }
+  return !ended_ && link_.Ended().empty();
 }
 
 bool TLockstepHost::WantsOut() {

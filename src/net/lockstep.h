@@ -95,6 +95,9 @@ class TLockstepHost : public IMatchHost {
   void SetOnResize(std::function<void(int, int)> f) { on_resize_ = std::move(f); }
   bool Ended() const { return ended_; }
   std::uint32_t Points() const { return point_; }
+  // For a platform that waits in slices of its own (a slow pace): between two, the link is
+  // serviced and the window's events handled. False: stop waiting, the match ends here.
+  bool KeepWaiting();
 
   void ProcessMessages() override;
   void ProcessMessagesWhilePaused() override;

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -43,11 +42,10 @@ constexpr std::size_t kBehindBundles = 30;
 // answers come with the stream; this host is asked nothing that matters to the match.
 class TNetPlayWindow::TWindowHost : public IMatchHost {
  public:
-  TWindowHost(TNetPlayWindow& w, net::TJoinLink& link) : w_(w), link_(link) {}
+  TWindowHost(TNetPlayWindow& w, const net::TJoinLink& link) : w_(w), link_(link) {}
+  // The match's lockstep host, which hears the window and the link between the pace's slices.
+  void SetLock(net::TLockstepHost* lock) { lock_ = lock; }
   void ProcessMessages() override {
-    // What the keys did during the pace's wait counts from here, where the match sends it on.
-    for (const record::TBoardChange& c : held_) record::SetBoardValue(w_.board_, c.Field, c.Value);
-    held_.clear();
     w_.Flush();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The game controllers, where a key would reach the board.
@@ -62,7 +60,7 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
   // In slices: a host's Speed Ratio may ask for a tick of weeks, and Esc, closing the window
   // and the host are heard meanwhile.
   void PaceWait(double ms) override {
-    if (!Behind()) w_.pacer_.Wait(ms, [this] { return BetweenSlices(); });
+    if (!Behind()) w_.pacer_.Wait(ms, [this] { return lock_ == nullptr || lock_->KeepWaiting(); });
   }
   std::uint32_t CalendarSeconds() override { return 0; }
   bool PlayVisible() override { return w_.isVisible(); }
@@ -82,33 +80,9 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
  private:
   bool Behind() const { return link_.Waiting() > kBehindBundles; }
 
-  // Between the slices of the pace's wait. The board stays the stream's until the next message
-  // point, so what the keys change is held back until then. False: the match is to end (Esc,
-  // the window closed, the host gone).
-  bool BetweenSlices() {
-    const TControlBoard stream = w_.board_;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    for (int f = 0; f < record::kBoardFieldCount; ++f) {
-      const auto field = record::TBoardField(f);
-      const std::uint8_t now = record::BoardValue(w_.board_, field);
-      if (now == record::BoardValue(stream, field)) continue;
-      auto it = std::find_if(held_.begin(), held_.end(), [&](const record::TBoardChange& c) { return c.Field == field; });
-      if (it != held_.end())
-        it->Value = now;
-      else
-        held_.push_back(record::TBoardChange{field, now});
-    }
-    w_.board_ = stream;
-    link_.Idle();
-    const bool quit = std::any_of(held_.begin(), held_.end(), [](const record::TBoardChange& c) {
-      return c.Field == record::TBoardField::Quit && c.Value == 'q';
-    });
-    return !quit && w_.isVisible() && link_.Ended().empty();
-  }
-
   TNetPlayWindow& w_;
-  net::TJoinLink& link_;
-  std::vector<record::TBoardChange> held_;
+  const net::TJoinLink& link_;
+  net::TLockstepHost* lock_ = nullptr;
 };
 
 TNetPlayWindow::TNetPlayWindow() : raster_(PlayLabelFont()) {
@@ -165,6 +139,7 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
     window.ProcessMessages();
     return isVisible();
   });
+  window.SetLock(&lock);
   TReplayKeeper keeper(lock, Arena(), *labels_, board_);
   TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
   lock.SetMatch(&match);
