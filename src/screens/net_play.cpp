@@ -130,7 +130,8 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   lock.SetDelay(welcome.Delay);
   lock.SetOnResize([this](int w, int h) { FitTo(w, h); });
   lock.SetOnTakeOver([this](std::uint8_t riders, int, int) { line_->Say(LeftLine(riders)); });
-  TReplayKeeper keeper(lock, Arena(), *labels_, board_);
+  // The map is the one the host sent; the host's path is never opened here.
+  TReplayKeeper keeper(lock, Arena(), *labels_, board_, SentMapAccess(map_));
   TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
   lock.SetMatch(&match);
   keeper.Begin(welcome.Settings, welcome.LabelFont);
