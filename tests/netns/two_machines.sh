@@ -224,6 +224,11 @@ if [ "$(wc -l <"$work/host.rounds")" != 2 ]; then
   failed=1
 fi
 grep '^replay-file ' "$work/host.out" >"$work/host.file" || { echo "FAIL: the host kept no replay"; failed=1; }
+# No machine left: each stayed with its riders to the end.
+if grep '^left: ' "$work/host.out"; then
+  echo "FAIL: a machine left the match"
+  failed=1
+fi
 same() {  # what, expected file, actual file
   if ! diff -u "$2" "$3" >"$work/diff"; then
     echo "FAIL: $1"
