@@ -4,10 +4,11 @@ JOBS       ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
 # Debian 12 packages the build, the tests and the game need (Xvfb and openbox: the play window
-# under a window manager in tests/screens).
+# under a window manager in tests/screens; iproute2: machines in network namespaces in tests/netns).
 PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev libenet-dev \
-            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils ccache
+            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils ccache \
+            iproute2
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -16,4 +16,10 @@ record::TMapAccess MapAccess() {
   return a;
 }
 
+record::TMapAccess SentMapAccess(std::string bytes) {
+  record::TMapAccess a = MapAccess();
+  a.ReadFile = [bytes = std::move(bytes)](const std::string&) { return bytes; };
+  return a;
+}
+
 }  // namespace vortelle

@@ -140,7 +140,8 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
     return isVisible();
   });
   window.SetLock(&lock);
-  TReplayKeeper keeper(lock, Arena(), *labels_, board_);
+  // The map is the one the host sent; the host's path is never opened here.
+  TReplayKeeper keeper(lock, Arena(), *labels_, board_, SentMapAccess(map_));
   TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
   lock.SetMatch(&match);
   keeper.Begin(welcome.Settings, welcome.LabelFont);

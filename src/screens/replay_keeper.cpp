@@ -15,8 +15,8 @@ TReplayKeeper::TReplayKeeper(IMatchHost& inner, TArenaView& play, TPlayLabels& l
     : play_(&play), recorder_(inner, play.Arena(), labels, board, MapAccess()) {}
 
 TReplayKeeper::TReplayKeeper(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
-                             TControlBoard& board)
-    : play_(nullptr), recorder_(inner, arena, labels, board, MapAccess()) {}
+                             TControlBoard& board, record::TMapAccess maps)
+    : play_(nullptr), recorder_(inner, arena, labels, board, std::move(maps)) {}
 
 TReplayKeeper::~TReplayKeeper() {
   if (play_ != nullptr) play_->removeEventFilter(this);

@@ -15,8 +15,10 @@ class TReplayKeeper : public QObject {
  public:
   TReplayKeeper(IMatchHost& inner, TArenaView& play, TPlayLabels& labels, TControlBoard& board);
   // A match shown in a window that does not size its arena (a network game's joiner): the
-  // resizes come with the stream and are seen where they act.
-  TReplayKeeper(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board);
+  // resizes come with the stream and are seen where they act; maps: where its maps come from
+  // (a joiner's custom map is the host's bytes, never a file here).
+  TReplayKeeper(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                record::TMapAccess maps);
 
   // Also told of every resize of the play window, in order.
   void SetOnResize(std::function<void(int, int)> f) { on_resize_ = std::move(f); }

@@ -24,7 +24,7 @@ std::uint8_t ParseRiderList(const std::string& text) {
 const char* NetUsage() {
   return "vortelle-sim --host PORT --remote R[,R...] [match options] [--trace] [--record FILE]; "
          "vortelle-sim --join ADDRESS:PORT [--take R[,R...]] [--autopilot SEED] [--watch] "
-         "[--trace]; either side: [--net-impair loss=P,delay=MS,jitter=MS,dup=P]";
+         "[--trace] [--record FILE]; either side: [--net-impair loss=P,delay=MS,jitter=MS,dup=P]";
 }
 
 TNetParseResult ParseNetSimArgs(const std::vector<std::string>& args, std::uint32_t now_seconds) {
@@ -115,9 +115,16 @@ TNetParseResult ParseNetSimArgs(const std::vector<std::string>& args, std::uint3
     if (take && o.Watch) return fail("--watch takes no riders");
     if (o.Autopilot && o.Watch) return fail("--watch steers nothing");
     o.Sim = DefaultSimOptions();
-    for (const std::string& a : rest) {
-      if (a != "--trace") return fail("a joiner takes its match from the host: unexpected " + a);
-      o.Sim.Trace = true;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const std::string& a = rest[i];
+      if (a == "--trace") {
+        o.Sim.Trace = true;
+      } else if (a == "--record") {
+        if (i + 1 == rest.size() || rest[i + 1].empty()) return fail("--record needs a file to write");
+        o.Sim.RecordFile = rest[++i];
+      } else {
+        return fail("a joiner takes its match from the host: unexpected " + a);
+      }
     }
   }
   result.Options = std::move(o);

@@ -101,6 +101,18 @@ class TJoinerHost : public TSimHost {
   bool bullets_;
 };
 
+// Writes the recorded match to file (nothing without a recorder); false, said on stderr, when
+// it cannot be kept.
+bool KeepReplay(record::TRecordingHost* recorder, const std::string& file) {
+  if (recorder == nullptr) return true;
+  const record::TReplay& replay = recorder->Finish();
+  const std::string why = recorder->Unkeepable().empty() ? record::WriteReplayFile(file, replay)
+                                                         : recorder->Unkeepable();
+  if (why.empty()) return true;
+  std::fprintf(stderr, "vortelle-sim: no replay written: %s\n", why.c_str());
+  return false;
+}
+
 // Plays the match; 1 when it ended in a fault, said on stderr.
 int PlayMatch(TMatch& match) {
   try {
@@ -185,16 +197,7 @@ int RunHost(const TNetSimOptions& o) {
     std::fprintf(stderr, "vortelle-sim: %s\n", link.Ended().c_str());
     status = 1;
   }
-  if (recorder) {
-    const record::TReplay& replay = recorder->Finish();
-    const std::string why = recorder->Unkeepable().empty()
-                                ? record::WriteReplayFile(so.RecordFile, replay)
-                                : recorder->Unkeepable();
-    if (!why.empty()) {
-      std::fprintf(stderr, "vortelle-sim: no replay written: %s\n", why.c_str());
-      status = 1;
-    }
-  }
+  if (!KeepReplay(recorder.get(), so.RecordFile)) status = 1;
   PrintCounters(link.Counters(), *transport);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintSummary(stdout, sim.Totals(), seconds);
@@ -241,7 +244,16 @@ int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
   TLockstepHost lock(sim, arena, labels, board, link, welcome->Riders, false);
   lock.SetDelay(welcome->Delay);
   lock.SetOnTakeOver(PrintLeft);
-  TMatch match(lock, arena, labels, board, welcome->Settings);
+  // The joiner's replay: its custom map is the bytes the host sent, never a file here.
+  std::unique_ptr<record::TRecordingHost> recorder;
+  IMatchHost* top = &lock;
+  if (!o.Sim.RecordFile.empty()) {
+    recorder = std::make_unique<record::TRecordingHost>(lock, arena, labels, board,
+                                                        SentMapAccess(welcome->Map));
+    recorder->Begin(welcome->Settings, welcome->StartTime, welcome->LabelFont);
+    top = recorder.get();
+  }
+  TMatch match(*top, arena, labels, board, welcome->Settings);
   lock.SetMatch(&match);
   int status = PlayMatch(match);
   link.Finish();
@@ -253,6 +265,7 @@ int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
     std::fprintf(stderr, "vortelle-sim: %s\n", link.Ended().c_str());
     status = 1;
   }
+  if (!KeepReplay(recorder.get(), o.Sim.RecordFile)) status = 1;
   PrintCounters(link.Counters(), *transport);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PrintSummary(stdout, sim.Totals(), seconds);
