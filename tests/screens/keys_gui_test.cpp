@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "devices/pad_map.h"
@@ -73,6 +74,13 @@ class KeysGuiTest : public QObject {
 
   QStringList errors_;
 
+  // The checks of plain tables open no window.
+  static bool WithoutWindows() {
+    const QLatin1String name(QTest::currentTestFunction());
+    return name == QLatin1String("keyPositions") ||
+           name == QLatin1String("theOtherPaletteStandsOutOnBlack");
+  }
+
   // Four riders fly straight on for 40 ticks; the play window's picture and the arena's hash
   // then.
   TShot FourRidersAtTick40() {
@@ -92,10 +100,11 @@ class KeysGuiTest : public QObject {
   void init() {
     errors_.clear();
     SetErrorSink([this](const QString& m) { errors_ << m; });
+    if (WithoutWindows()) return;
     QVERIFY(OpenQuickMatchWindows());
   }
   void cleanup() {
-    DestroyForms();
+    if (!WithoutWindows()) DestroyForms();
     SetActiveKeys(ClassicKeys());
     SetActivePalette(TPalette::Classic);
     SetErrorSink({});
@@ -261,6 +270,29 @@ class KeysGuiTest : public QObject {
     }
     for (QRgb c : RiderColors(TPalette::ColourSafe)) QVERIFY(after.contains(c));
     QCOMPARE(back, before);
+  }
+
+  // Every rider colour of the other palette reads well on the black arena (a contrast ratio of
+  // at least 4.5:1) and is none of the colours the game uses for anything else.
+  void theOtherPaletteStandsOutOnBlack() {
+    auto linear = [](int c) {
+      const double v = c / 255.0;
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto safe = RiderColors(TPalette::ColourSafe);
+    const auto classic = RiderColors(TPalette::Classic);
+    const QSet<QRgb> used{qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(255, 0, 0),
+                          classic[0],    classic[1],      classic[2],          classic[3]};
+    QSet<QRgb> seen;
+    for (QRgb c : safe) {
+      const double luminance =
+          0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+      const double contrast = (luminance + 0.05) / 0.05;
+      QVERIFY2(contrast >= 4.5, qPrintable(QString::number(c, 16)));
+      QVERIFY(!used.contains(c));
+      seen.insert(c);
+    }
+    QCOMPARE(seen.size(), qsizetype(safe.size()));
   }
 
   // Where the window system reports key positions, they give the US keyboard's codes.
