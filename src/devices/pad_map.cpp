@@ -37,19 +37,6 @@ constexpr std::array<TPadAction, kPadButtonCount> kButtonActions{{
     A::AnyKey,  // Touchpad
 }};
 
-// Each rider's own keys, as the play window's key table knows them.
-struct RiderKeys {
-  int left, right, up, down, fire;
-};
-constexpr std::array<RiderKeys, 4> kRiderKeys{{
-    {'J', 'L', 'I', 'K', 'N'},
-    {vk::Numpad4, vk::Numpad6, vk::Numpad8, vk::Numpad5, vk::Numpad1},
-    {vk::Left, vk::Right, vk::Up, vk::Down, vk::Ctrl},
-    {'A', 'D', 'W', 'S', 'Z'},
-}};
-
-constexpr int kKeyP = 'P';
-
 }  // namespace
 
 TPadAction ButtonAction(TPadButton button) {
@@ -58,17 +45,20 @@ TPadAction ButtonAction(TPadButton button) {
 }
 
 int PadKey(int rider, TPadAction action) {
-  if (rider < 0 || rider >= int(kRiderKeys.size())) return kNoKey;
-  const RiderKeys& keys = kRiderKeys[std::size_t(rider)];
+  if (rider < 0 || rider >= kMaxPlayers) return kNoKey;
+  // The keys the rider's player chose, as the play window's key table knows them.
+  const TKeyBindings& all = ActiveKeyTable().Keys();
+  const auto& keys = all.Rider[std::size_t(rider)];
+  auto key = [&](TKeyAction a) { return keys[std::size_t(a)]; };
   switch (action) {
     case A::None: return kNoKey;
     case A::AnyKey: return 0;
-    case A::Left: return keys.left;
-    case A::Right: return keys.right;
-    case A::Up: return keys.up;
-    case A::Down: return keys.down;
-    case A::Fire: return keys.fire;
-    case A::Pause: return kKeyP;
+    case A::Left: return key(TKeyAction::Left);
+    case A::Right: return key(TKeyAction::Right);
+    case A::Up: return key(TKeyAction::Up);
+    case A::Down: return key(TKeyAction::Down);
+    case A::Fire: return key(TKeyAction::Fire);
+    case A::Pause: return all.Pause;
     case A::Quit: return vk::Esc;
   }
   return kNoKey;

@@ -1,68 +1,78 @@
 #include "input/key_table.h"
 
-#include <array>
-
-#include "engine/players.h"
-
 namespace vortelle {
 
 namespace {
 
-enum class Field { Direct, Bullet };
-
-struct KeyRow {
-  int key;
-  Field field;
-  int rider;  // 0-based
-  char letter;
-};
-
-constexpr std::array<KeyRow, 20> kKeyTable{{
-    {'J', Field::Direct, 0, 'j'},         {'K', Field::Direct, 0, 'k'},
-    {'L', Field::Direct, 0, 'l'},         {'I', Field::Direct, 0, 'i'},
-    {'N', Field::Bullet, 0, 'n'},         {vk::Numpad4, Field::Direct, 1, '4'},
-    {vk::Numpad5, Field::Direct, 1, '5'}, {vk::Numpad6, Field::Direct, 1, '6'},
-    {vk::Numpad8, Field::Direct, 1, '8'}, {vk::Numpad1, Field::Bullet, 1, '1'},
-    {vk::Left, Field::Direct, 2, 'f'},    {vk::Down, Field::Direct, 2, 'g'},
-    {vk::Right, Field::Direct, 2, 'h'},   {vk::Up, Field::Direct, 2, 't'},
-    {vk::Ctrl, Field::Bullet, 2, 'c'},    {'A', Field::Direct, 3, 'a'},
-    {'S', Field::Direct, 3, 's'},         {'D', Field::Direct, 3, 'd'},
-    {'W', Field::Direct, 3, 'w'},         {'Z', Field::Bullet, 3, 'c'},
+// The board letter of each rider's up, left, right, down and fire; riders 3 and 4 share 'c'.
+constexpr std::array<std::array<char, kKeyActions>, kMaxPlayers> kLetters{{
+    {'i', 'j', 'l', 'k', 'n'},
+    {'8', '4', '6', '5', '1'},
+    {'t', 'f', 'h', 'g', 'c'},
+    {'w', 'a', 'd', 's', 'c'},
 }};
 
-constexpr int kKeyP = 'P';
+TKeyTable& Active() {
+  static TKeyTable table;
+  return table;
+}
 
 }  // namespace
 
-int SameKeyForRider(int key, int rider) {
-  if (rider < 0 || rider >= kMaxPlayers) return key;
-  // Each rider's five keys stand together, in the same order for every rider.
-  constexpr std::size_t kPerRider = kKeyTable.size() / kMaxPlayers;
-  for (std::size_t i = 0; i < kKeyTable.size(); ++i)
-    if (kKeyTable[i].key == key) return kKeyTable[std::size_t(rider) * kPerRider + i % kPerRider].key;
-  return key;
+TKeyTable::TKeyTable(const TKeyBindings& keys) : keys_(keys) {
+  slot_.fill(kNone);
+  for (int r = 0; r < kMaxPlayers; ++r)
+    for (int a = 0; a < kKeyActions; ++a) {
+      const int key = keys.Rider[std::size_t(r)][std::size_t(a)];
+      if (key >= 0 && key < vk::Count && slot_[std::size_t(key)] == kNone)
+        slot_[std::size_t(key)] = std::uint8_t(r * kKeyActions + a);
+    }
 }
 
-TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on) {
-  // Any key ends a pause and then acts as usual; P only starts one.
+TKeyEffect TKeyTable::KeyDown(TControlBoard& board, int key, bool bullets_on) const {
+  // Any key ends a pause and then acts as usual; the pause key only starts one.
   if (board.PauseLbl == 'p')
     board.PauseLbl = 'o';
-  else if (key == kKeyP)
+  else if (key == keys_.Pause)
     board.PauseLbl = 'p';
 
   if (key == vk::Esc) {
     board.QuitLbl = 'q';
     return TKeyEffect::ShowSettings;
   }
-  for (const KeyRow& row : kKeyTable) {
-    if (row.key != key) continue;
-    if (row.field == Field::Direct)
-      board.DirectPLbl[std::size_t(row.rider)] = row.letter;
-    else if (bullets_on)
-      board.BulletLbl[std::size_t(row.rider)] = row.letter;
-    break;
-  }
+  if (key < 0 || key >= vk::Count) return TKeyEffect::None;
+  const std::uint8_t slot = slot_[std::size_t(key)];
+  if (slot == kNone) return TKeyEffect::None;
+  const std::size_t rider = slot / kKeyActions, action = slot % kKeyActions;
+  const char letter = kLetters[rider][action];
+  if (action != std::size_t(TKeyAction::Fire))
+    board.DirectPLbl[rider] = letter;
+  else if (bullets_on)
+    board.BulletLbl[rider] = letter;
   return TKeyEffect::None;
+}
+
+int TKeyTable::SameKeyForRider(int key, int rider) const {
+  if (rider < 0 || rider >= kMaxPlayers || key < 0 || key >= vk::Count) return key;
+  const std::uint8_t slot = slot_[std::size_t(key)];
+  if (slot == kNone) return key;
+  return keys_.Rider[std::size_t(rider)][slot % kKeyActions];
+}
+
+const TKeyTable& ActiveKeyTable() {
+  return Active();
+}
+
+void SetActiveKeys(const TKeyBindings& keys) {
+  Active() = TKeyTable(keys);
+}
+
+TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on) {
+  return Active().KeyDown(board, key, bullets_on);
+}
+
+int SameKeyForRider(int key, int rider) {
+  return Active().SameKeyForRider(key, rider);
 }
 
 }  // namespace vortelle

@@ -1,34 +1,44 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "input/control_board.h"
+#include "input/key_bindings.h"
 
 namespace vortelle {
-
-// Virtual-key codes the play window understands.
-namespace vk {
-inline constexpr int Ctrl = 17;
-inline constexpr int Esc = 27;
-inline constexpr int Left = 37;
-inline constexpr int Up = 38;
-inline constexpr int Right = 39;
-inline constexpr int Down = 40;
-inline constexpr int Numpad1 = 97;
-inline constexpr int Numpad4 = 100;
-inline constexpr int Numpad5 = 101;
-inline constexpr int Numpad6 = 102;
-inline constexpr int Numpad8 = 104;
-}  // namespace vk
 
 // What the play window must do besides writing the board.
 enum class TKeyEffect { None, ShowSettings };
 
-// The play window's key-down handler: translates a key into a letter on the board. Never
-// calls into the engine. bullets_on: the Options window's bullets box has item 1.
-TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on);
+// The key handler's lookup: for every key code, the rider's field and letter it writes. Built
+// from a TKeyBindings whenever the keys change, so a key press costs one array read.
+class TKeyTable {
+ public:
+  explicit TKeyTable(const TKeyBindings& keys = ClassicKeys());
 
-// The key that does for `rider` what `key` does for the rider whose key it is (J, rider 1's
-// left, is rider 2's Numpad 4); key itself when it steers no rider. A machine that steers one
-// rider of a network game takes every rider's keys for its own.
+  const TKeyBindings& Keys() const { return keys_; }
+  // The play window's key-down handler: translates a key into a letter on the board. Never
+  // calls into the engine. bullets_on: the Options window's bullets box has item 1.
+  TKeyEffect KeyDown(TControlBoard& board, int key, bool bullets_on) const;
+  // The key that does for `rider` what `key` does for the rider whose key it is; key itself
+  // when it steers no rider.
+  int SameKeyForRider(int key, int rider) const;
+
+ private:
+  static constexpr std::uint8_t kNone = 0xFF;
+  TKeyBindings keys_;
+  std::array<std::uint8_t, vk::Count> slot_{};  // rider * kKeyActions + action, or kNone
+};
+
+// The keys the play windows, the game controllers and the Keys window use: the classic ones
+// until SetActiveKeys changes them. Not for threads: the windows' thread only.
+const TKeyTable& ActiveKeyTable();
+void SetActiveKeys(const TKeyBindings& keys);
+
+// The active table's KeyDown and SameKeyForRider. A machine that steers one rider of a network
+// game takes every rider's keys for its own.
+TKeyEffect FormKeyDown(TControlBoard& board, int key, bool bullets_on);
 int SameKeyForRider(int key, int rider);
 
 }  // namespace vortelle

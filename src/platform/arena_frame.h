@@ -2,14 +2,18 @@
 #include <QImage>
 
 #include "engine/arena.h"
+#include "platform/palette.h"
 
 namespace vortelle {
 
-// The arena's colours in a window's pixel format. Only what changed since the last flush is
-// converted; the image is reallocated only when the arena's size changes.
+// The arena's colours in a window's pixel format, shown with the active palette. Only what
+// changed since the last flush is converted (all of it after a palette change); the image is
+// reallocated only when the arena's size changes.
 class TArenaFrame {
  public:
   const QImage& Image() const { return image_; }
+  // The palette changed since the last flush: the image shows the old one.
+  bool Outdated() const { return generation_ != PaletteGeneration(); }
 
   // Converts what changed in the arena and forgets the changes: all() when the whole arena was
   // converted, part(rect) for each converted rectangle otherwise.
@@ -19,6 +23,10 @@ class TArenaFrame {
     TDirtyRegion& dirty = arena.Dirty();
     if (image_.width() != cw || image_.height() != ch) {
       image_ = cw > 0 && ch > 0 ? QImage(cw, ch, QImage::Format_RGB32) : QImage();
+      dirty.AddAll();
+    }
+    if (generation_ != PaletteGeneration()) {
+      generation_ = PaletteGeneration();
       dirty.AddAll();
     }
     if (dirty.Empty()) return;
@@ -39,6 +47,7 @@ class TArenaFrame {
   void Convert(const TArena& arena, int x, int y, int w, int h);
 
   QImage image_;
+  unsigned generation_ = PaletteGeneration();
 };
 
 }  // namespace vortelle

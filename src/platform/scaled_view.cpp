@@ -66,6 +66,10 @@ void TScaledArenaView::Flush() {
 }
 
 void TScaledArenaView::paintEvent(QPaintEvent* event) {
+  // A palette change repaints the whole window; the picture is converted again for it.
+  if (frame_.Outdated())
+    frame_.Flush(
+        arena_, [] {}, [](const TDirtyRegion::Rect&) {});
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (frame_.Image().isNull()) {

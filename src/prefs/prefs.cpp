@@ -79,6 +79,24 @@ QString Numbered(const char* stem, std::size_t rider) {
   return QLatin1String(stem) + QString::number(rider + 1);
 }
 
+// "Player2Left": a key's name in the [Keys] group; "Pause" for the pause key.
+QString KeyName(TKeySlot slot) {
+  static constexpr std::array<const char*, kKeyActions> kActions{"Up", "Left", "Right", "Down",
+                                                                 "Fire"};
+  if (slot.Rider == kPauseSlot) return QStringLiteral("Pause");
+  return Numbered("Player", std::size_t(slot.Rider)) +
+         QLatin1String(kActions[std::size_t(slot.Action)]);
+}
+
+template <typename Each>
+void ForEachKeySlot(Each each) {
+  for (int r = 0; r < kMaxPlayers; ++r)
+    for (int a = 0; a < kKeyActions; ++a) each(TKeySlot{r, TKeyAction(a)});
+  each(TKeySlot{});
+}
+
+constexpr const char* kColourNames[] = {"Classic", "ColourBlindSafe"};
+
 }  // namespace
 
 bool TIntRange::Holds(long long v) const {
@@ -113,6 +131,22 @@ TPrefs LoadPrefs(QSettings& file, const TPrefs& defaults, const TPrefLimits& lim
   file.beginGroup(QStringLiteral("Game"));
   r.Bool("Sound", p.Sound);
   r.Bool("FullScreen", p.FullScreen);
+  QString colours;
+  r.Text(QStringLiteral("Colours"), colours);
+  for (std::size_t i = 0; i < std::size(kColourNames); ++i)
+    if (colours == QLatin1String(kColourNames[i])) p.Colours = TPalette(i);
+  file.endGroup();
+
+  file.beginGroup(QStringLiteral("Keys"));
+  TKeyBindings keys;
+  bool all_there = true;
+  ForEachKeySlot([&](TKeySlot slot) {
+    int key = 0;
+    r.Int(KeyName(slot).toLatin1().constData(), TIntRange{1, 255}, key);
+    if (key == 0) all_there = false;
+    KeyOf(keys, slot) = key;
+  });
+  if (all_there && UsableBindings(keys)) p.Keys = keys;
   file.endGroup();
 
   file.beginGroup(QStringLiteral("TitleWindow"));
@@ -161,6 +195,11 @@ void SavePrefs(QSettings& file, const TPrefs& p) {
   file.beginGroup(QStringLiteral("Game"));
   file.setValue(QStringLiteral("Sound"), p.Sound);
   file.setValue(QStringLiteral("FullScreen"), p.FullScreen);
+  file.setValue(QStringLiteral("Colours"), QLatin1String(kColourNames[std::size_t(p.Colours)]));
+  file.endGroup();
+
+  file.beginGroup(QStringLiteral("Keys"));
+  ForEachKeySlot([&](TKeySlot slot) { file.setValue(KeyName(slot), KeyOf(p.Keys, slot)); });
   file.endGroup();
 
   file.beginGroup(QStringLiteral("TitleWindow"));

@@ -5,6 +5,9 @@
 #include <array>
 #include <optional>
 
+#include "input/key_bindings.h"
+#include "platform/palette.h"
+
 class QSettings;
 
 namespace vortelle {
@@ -18,7 +21,8 @@ struct TComboValue {
 };
 
 // Everything the game remembers from one run to the next: the values of the Settings and
-// Options windows, the sound and full-screen switches and the title window's size and place.
+// Options windows, the sound and full-screen switches, the keys, the colours and the title
+// window's size and place.
 struct TPrefs {
   int Players = 2, Rounds = 10, Speed = 60;
   bool OtherMap = false;  // "Use other map" rather than "Premade maps"
@@ -34,6 +38,8 @@ struct TPrefs {
   std::array<TComboValue, 4> Difficulty{};
   bool Sound = true;
   bool FullScreen = false;
+  TKeyBindings Keys = ClassicKeys();
+  TPalette Colours = TPalette::Classic;
   std::optional<QSize> TitleSize;    // none: the size the window is made with
   std::optional<QPoint> TitlePlace;  // none: centred on the screen when first shown
   bool TitleMaximized = false;
@@ -58,7 +64,8 @@ struct TPrefLimits {
 inline constexpr int kPrefsVersion = 1;
 
 // Reads the remembered values. A value that is missing, of the wrong type or out of the
-// windows' reach gives the value of defaults; the others are kept.
+// windows' reach gives the value of defaults; the others are kept. The keys are one value: a
+// table with a key missing, unreadable, reserved or used twice gives the default keys.
 TPrefs LoadPrefs(QSettings& file, const TPrefs& defaults, const TPrefLimits& limits);
 
 // Writes every value, and the version unless the file already carries a later one.

@@ -8,9 +8,12 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "input/key_table.h"
 #include "platform/controls.h"
 #include "platform/spin_edit.h"
 #include "screens/controllers.h"
+#include "screens/key.h"
+#include "screens/keys.h"
 #include "screens/main.h"
 #include "screens/options.h"
 #include "screens/play.h"
@@ -51,6 +54,9 @@ bool OnAScreen(const QPoint& place, const QSize& size) {
 TRemembered::TRemembered(std::unique_ptr<QSettings> file) : file_(std::move(file)) {
   title_default_size_ = MainForm->size();
   defaults_ = Current();
+  // The keys and colours of a first start, whatever the windows show now.
+  defaults_.Keys = ClassicKeys();
+  defaults_.Colours = TPalette::Classic;
   const TPrefs loaded = LoadPrefs(*file_, defaults_, WindowLimits());
   Apply(loaded);
   saved_ = Current();
@@ -62,6 +68,7 @@ TRemembered::TRemembered(std::unique_ptr<QSettings> file) : file_(std::move(file
 TRemembered::~TRemembered() {
   if (timer_.isActive()) SaveNow();
   if (PlayForm != nullptr) PlayForm->OnFullScreenChange = nullptr;
+  if (MainForm != nullptr) MainForm->OnKeysChange = nullptr;
 }
 
 std::unique_ptr<QSettings> TRemembered::UserFile() {
@@ -105,6 +112,8 @@ TPrefs TRemembered::Current() const {
   }
   p.Sound = MainForm->Sound1->isChecked();
   p.FullScreen = PlayForm->FullScreen();
+  p.Keys = ActiveKeyTable().Keys();
+  p.Colours = MainForm->ColoursSafe1->isChecked() ? TPalette::ColourSafe : TPalette::Classic;
   p.TitleSize = title_size_;
   p.TitlePlace = title_place_;
   p.TitleMaximized = MainForm->isMaximized();
@@ -137,6 +146,11 @@ void TRemembered::Apply(const TPrefs& p) {
 
   MainForm->Sound1->setChecked(p.Sound);
   PlayForm->SetFullScreen(p.FullScreen);
+  SetActiveKeys(p.Keys);
+  if (KeyForm != nullptr) KeyForm->ShowKeys();
+  if (KeysForm != nullptr) KeysForm->ShowKeys();
+  (p.Colours == TPalette::ColourSafe ? MainForm->ColoursSafe1 : MainForm->ColoursClassic1)
+      ->setChecked(true);
 
   title_size_ = p.TitleSize;
   title_place_ = p.TitlePlace;
@@ -174,6 +188,8 @@ void TRemembered::Watch() {
   connect(OptionForm->MapEdit, &QLineEdit::textChanged, this, changed);
   connect(OptionForm->RdioBtn2, &QRadioButton::toggled, this, changed);
   connect(MainForm->Sound1, &QAction::toggled, this, changed);
+  connect(MainForm->ColoursSafe1, &QAction::toggled, this, changed);
+  MainForm->OnKeysChange = changed;
   connect(MainForm->RestoreDefaults1, &QAction::triggered, this, [this] { RestoreDefaults(); });
   PlayForm->OnFullScreenChange = changed;
   MainForm->installEventFilter(this);

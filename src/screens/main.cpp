@@ -1,5 +1,6 @@
 #include "screens/main.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,8 +11,10 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/message.h"
+#include "platform/palette.h"
 #include "screens/about.h"
 #include "screens/controllers.h"
+#include "screens/keys.h"
 #include "screens/network.h"
 #include "screens/play.h"
 #include "screens/replays.h"
@@ -39,10 +42,20 @@ TMainForm::TMainForm() {
   NetworkGame1 = Game1->addAction(QStringLiteral("Ne&twork Game..."));
   Replays1 = Game1->addAction(QStringLiteral("&Replays..."));
   Controllers1 = Game1->addAction(QStringLiteral("&Controllers..."));
+  Keys1 = Game1->addAction(QStringLiteral("&Keys..."));
   N1 = Game1->addSeparator();
   Sound1 = Game1->addAction(QStringLiteral("&Sound"));
   Sound1->setCheckable(true);
   Sound1->setChecked(true);
+  Colours1 = Game1->addMenu(QStringLiteral("Colo&urs"));
+  ColoursClassic1 = Colours1->addAction(QStringLiteral("&Classic"));
+  ColoursSafe1 = Colours1->addAction(QStringLiteral("Colour-&blind safe"));
+  auto* colours = new QActionGroup(this);
+  for (QAction* a : {ColoursClassic1, ColoursSafe1}) {
+    a->setCheckable(true);
+    colours->addAction(a);
+  }
+  (ActivePalette() == TPalette::ColourSafe ? ColoursSafe1 : ColoursClassic1)->setChecked(true);
   RestoreDefaults1 = Game1->addAction(QStringLiteral("Restore &Defaults"));
   N2 = Game1->addSeparator();
   Exit1 = Game1->addAction(QStringLiteral("E&xit"));
@@ -54,6 +67,9 @@ TMainForm::TMainForm() {
   connect(Replays1, &QAction::triggered, this, [this] { Guarded([this] { Replays1Click(); }); });
   connect(Controllers1, &QAction::triggered, this,
           [this] { Guarded([this] { Controllers1Click(); }); });
+  connect(Keys1, &QAction::triggered, this, [this] { Guarded([this] { Keys1Click(); }); });
+  // Restore Defaults and the remembered values check an entry without a click: toggled covers both.
+  connect(ColoursSafe1, &QAction::toggled, this, [this] { Guarded([this] { ColoursClick(); }); });
   connect(Exit1, &QAction::triggered, this, [this] { Guarded([this] { Exit1Click(); }); });
   connect(About1, &QAction::triggered, this, [this] { Guarded([this] { About1Click(); }); });
 
@@ -114,6 +130,29 @@ void TMainForm::Controllers1Click() {
   ControllersForm->show();
   ControllersForm->raise();
   ControllersForm->activateWindow();
+}
+
+void TMainForm::Keys1Click() {
+  if (KeysForm == nullptr) {
+    // A window of its own that goes with the title window.
+    KeysForm = new TKeysForm(this);
+    KeysForm->OnChange = [this] {
+      if (OnKeysChange) OnKeysChange();
+    };
+    connect(KeysForm, &QObject::destroyed, [] { KeysForm = nullptr; });
+  }
+  KeysForm->show();
+  KeysForm->raise();
+  KeysForm->activateWindow();
+}
+
+void TMainForm::ColoursClick() {
+  const TPalette palette = ColoursSafe1->isChecked() ? TPalette::ColourSafe : TPalette::Classic;
+  if (palette == ActivePalette()) return;
+  SetActivePalette(palette);
+  // Every arena window converts its whole picture again at its next paint.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->update();
 }
 
 void TMainForm::Exit1Click() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
 #include "maps/picture_export.h"
 
@@ -22,8 +23,12 @@ class TMainForm : public QMainWindow {
   QAction* NetworkGame1 = nullptr;
   QAction* Replays1 = nullptr;
   QAction* Controllers1 = nullptr;
+  QAction* Keys1 = nullptr;
   QAction* N1 = nullptr;
-  QAction* Sound1 = nullptr;            // checkable, on at first start; the app plays through it
+  QAction* Sound1 = nullptr;  // checkable, on at first start; the app plays through it
+  QMenu* Colours1 = nullptr;
+  QAction* ColoursClassic1 = nullptr;  // checkable, one of the two always checked
+  QAction* ColoursSafe1 = nullptr;
   QAction* RestoreDefaults1 = nullptr;  // the remembered values' keeper acts on it
   QAction* N2 = nullptr;
   QAction* Exit1 = nullptr;
@@ -32,10 +37,15 @@ class TMainForm : public QMainWindow {
   TImage* Image1 = nullptr;
   TLabel* Label1 = nullptr;  // "Print Picture": visible while the export is on
   TLabel* Label2 = nullptr;  // "Picture Saved"
+  // Called after the Keys window changed the keys (the remembered values' keeper sets it).
+  std::function<void()> OnKeysChange;
 
   void NewGame1Click();
   void Replays1Click();
   void Controllers1Click();
+  void Keys1Click();
+  // Shows every arena in the palette of the checked Colours entry.
+  void ColoursClick();
   void NetworkGame1Click();
   void Exit1Click();
   void About1Click();

@@ -185,7 +185,7 @@ void TPlayForm::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const int key = VirtualKeyFromQt(event->key(), event->modifiers());
+  const int key = KeyFromEvent(*event);
   Guarded([&] { FormKeyDown(key); });
   event->accept();
 }

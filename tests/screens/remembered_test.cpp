@@ -16,6 +16,7 @@
 
 #include "engine/match.h"
 #include "gui_main.h"
+#include "input/key_table.h"
 #include "platform/controls.h"
 #include "platform/message.h"
 #include "platform/spin_edit.h"
@@ -23,6 +24,8 @@
 #include "prefs/remembered.h"
 #include "screens/about.h"
 #include "screens/forms.h"
+#include "screens/key.h"
+#include "screens/keys.h"
 #include "screens/main.h"
 #include "screens/options.h"
 #include "screens/play.h"
@@ -79,6 +82,9 @@ TPrefs Good() {
   p.TitleSize = QSize(640, 400);
   p.TitlePlace = QPoint(100, 80);
   p.TitleMaximized = false;
+  p.Keys = LaptopKeys();
+  p.Keys.Pause = 'Y';
+  p.Colours = TPalette::ColourSafe;
   return p;
 }
 
@@ -167,7 +173,12 @@ class RememberedTest : public QObject {
     QFile::remove(file_);
     SetErrorSink([](const QString& m) { QFAIL(qPrintable(QStringLiteral("message: ") + m)); });
   }
-  void cleanup() { SetErrorSink({}); }
+  void cleanup() {
+    // The keys and colours outlive the windows, as in the program; the next test starts anew.
+    SetActiveKeys(ClassicKeys());
+    SetActivePalette(TPalette::Classic);
+    SetErrorSink({});
+  }
 
   // --- The file on its own -------------------------------------------------------------------
 
@@ -215,6 +226,16 @@ class RememberedTest : public QObject {
     row("title width zero", "TitleWindow", "Width=0", [](TPrefs& p) { p.TitleSize.reset(); });
     row("title top text", "TitleWindow", "Top=high", [](TPrefs& p) { p.TitlePlace.reset(); });
     row("title left far", "TitleWindow", "Left=200000", [](TPrefs& p) { p.TitlePlace.reset(); });
+    // The keys are one value: one bad key gives the classic table back.
+    row("key used twice", "Keys", "Player1Up=74", [d](TPrefs& p) { p.Keys = d.Keys; });
+    row("key is Esc", "Keys", "Pause=27", [d](TPrefs& p) { p.Keys = d.Keys; });
+    row("key is F11", "Keys", "Player3Fire=122", [d](TPrefs& p) { p.Keys = d.Keys; });
+    row("key as a letter", "Keys", "Player2Fire=B", [d](TPrefs& p) { p.Keys = d.Keys; });
+    row("key past the codes", "Keys", "Player4Down=256", [d](TPrefs& p) { p.Keys = d.Keys; });
+    row("key moved", "Keys", "Player2Fire=86", [](TPrefs& p) { p.Keys.Rider[1][4] = 'V'; });
+    row("colours unknown", "Game", "Colours=Rainbow", [d](TPrefs& p) { p.Colours = d.Colours; });
+    row("colours classic", "Game", "Colours=Classic",
+        [](TPrefs& p) { p.Colours = TPalette::Classic; });
     // Longer than a line edit holds.
     QTest::newRow("map file too long")
         << QStringLiteral("Options") << "MapFile=" + QByteArray(40000, 'x')
@@ -479,6 +500,47 @@ class RememberedTest : public QObject {
     Stop(r);
     r = Start();
     QVERIFY(r->Current() == r->Defaults());
+    Stop(r);
+  }
+
+  // The keys chosen in the Keys window and the palette come back after a restart, and go with
+  // Restore Defaults.
+  void keysAndColoursComeBack() {
+    auto r = Start();
+    MainForm->Keys1->trigger();
+    QVERIFY(KeysForm != nullptr);
+    QTest::mouseClick(KeysForm->LaptopBtn, Qt::LeftButton);
+    QTest::mouseClick(KeysForm->KeyBtn[0][std::size_t(TKeyAction::Left)], Qt::LeftButton);
+    QTest::keyClick(KeysForm, Qt::Key_Q);
+    MainForm->ColoursSafe1->trigger();
+    TKeyBindings chosen = LaptopKeys();
+    chosen.Rider[0][std::size_t(TKeyAction::Left)] = 'Q';
+    QCOMPARE(ActiveKeyTable().Keys() == chosen, true);
+    // Written a moment later, without SaveNow.
+    QTRY_VERIFY(QSettings(file_, QSettings::IniFormat).value("Keys/Player1Left").toInt() == 'Q');
+    QCOMPARE(QSettings(file_, QSettings::IniFormat).value("Game/Colours").toString(),
+             QStringLiteral("ColourBlindSafe"));
+    Stop(r);
+    // A new program: nothing of the last one but the file.
+    SetActiveKeys(ClassicKeys());
+    SetActivePalette(TPalette::Classic);
+    r = Start();
+    QVERIFY(ActiveKeyTable().Keys() == chosen);
+    QVERIFY(MainForm->ColoursSafe1->isChecked());
+    QCOMPARE(ActivePalette(), TPalette::ColourSafe);
+    KeyForm->show();
+    QCOMPARE(KeyForm->KeyText(0, 1), QStringLiteral("q"));
+    KeyForm->hide();
+    MainForm->RestoreDefaults1->trigger();
+    QVERIFY(ActiveKeyTable().Keys() == ClassicKeys());
+    QVERIFY(MainForm->ColoursClassic1->isChecked());
+    QCOMPARE(ActivePalette(), TPalette::Classic);
+    QVERIFY(r->Current() == r->Defaults());
+    Stop(r);
+    SetActiveKeys(LaptopKeys());
+    r = Start();
+    QVERIFY(ActiveKeyTable().Keys() == ClassicKeys());
+    QCOMPARE(ActivePalette(), TPalette::Classic);
     Stop(r);
   }
 
