@@ -190,7 +190,7 @@ void TNetPlayWindow::keyPressEvent(QKeyEvent* event) {
       if (event->key() == Qt::Key_Escape) close();
       return;
     }
-    Key(VirtualKeyFromQt(event->key(), event->modifiers()));
+    Key(KeyFromEvent(*event));
   });
   event->accept();
 }
