@@ -888,11 +888,14 @@ TEST(LockstepSpectators, ASpectatorsHeadingsAndPausesAreDroppedAndCounted) {
     host = RunHost(host_end, Settings(3, "hhc", 2), 0x2, kDelay, [&](int point) {
       if (point != 6 && point != 10) return;
       // Well formed and following on, as from a machine that steers: rider 1's heading (the
-      // host's own rider, steered by nobody here) and the pause, a few points ahead.
+      // host's own rider, steered by nobody here) and the pause a few points ahead, then the
+      // pause's end (a match paused for good would hang this test instead of failing it).
       const std::uint32_t at = std::uint32_t(point) + 3;
+      const bool first = point == 6;
       net.Inject(host_end, watcher.Id(),
                  Encode(TInput{covered, at,
-                               {{at, {record::TBoardField::Direct1, 'i'}}, {at, {record::TBoardField::Pause, 'p'}}}}));
+                               {{at, {record::TBoardField::Direct1, first ? 'i' : 'k'}},
+                                {at, {record::TBoardField::Pause, first ? 'p' : 'o'}}}}));
       covered = at;
       ++sent;
     });
@@ -984,11 +987,13 @@ TEST(LockstepGathering, TheInputDelayFollowsTheRoundTripAndThePace) {
     std::vector<std::size_t> order(c.rtts.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return c.rtts[a] < c.rtts[b]; });
+    bool ready = false;
     for (std::size_t i : order) {
       t.now = c.rtts[i];
       t.Arrive(int(i) + 1, TBeat{});
+      ready = link.Poll({});
     }
-    ASSERT_TRUE(link.Poll({}));
+    ASSERT_TRUE(ready);
     link.Begin();
     EXPECT_EQ(link.Delay(), c.delay);
     // And every player is told it.
