@@ -26,6 +26,11 @@ void LoadAs(const std::uint8_t* data, std::size_t size, const char* extension) {
   } else {
     std::abort();
   }
+  // Nothing of a run stays in the temporary folder.
+  struct TRemoved {
+    const std::string& path;
+    ~TRemoved() { std::remove(path.c_str()); }
+  } removed{path};
   try {
     const vortelle::TPicture picture = vortelle::LoadMapFile(path);
     // Anything that loads is a real picture within the loader's pixel budget.

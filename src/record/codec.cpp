@@ -264,6 +264,9 @@ TReplay Decode(std::string_view bytes) {
           labels.push_back(TLabelChange{TPlayLabel(l), ReadLabel(r)});
         }
         if (resizes.empty() && board.empty() && labels.empty()) Bad("a message point without changes");
+        // Each point carries up to 255 resizes: counted over the file, so that a small file
+        // cannot ask for sizes by the billion.
+        if (rep.Resizes.size() + resizes.size() > kMaxEvents) Bad("too many resizes");
         if (rep.LabelChanges.size() + labels.size() > kMaxEvents) Bad("too many label changes");
         rep.AddPoint(index, resizes, board, labels);
         break;

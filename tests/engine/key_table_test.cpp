@@ -224,5 +224,38 @@ TEST(KeyTable, TheActiveTableCanBeChangedAndPutBack) {
   EXPECT_EQ(classic.DirectPLbl[1], '5');
 }
 
+// A network machine steering one rider takes every rider's keys for that rider's: whichever of
+// the four key sets is pressed, the rider taken does the same thing, and no other rider moves.
+TEST(KeyTable, EveryRidersKeysSteerTheRiderTaken) {
+  // Each rider's keys: left, down, right, up, fire; and the letters they write for their rider.
+  const int keys[4][5] = {{'J', 'K', 'L', 'I', 'N'},
+                          {vk::Numpad4, vk::Numpad5, vk::Numpad6, vk::Numpad8, vk::Numpad1},
+                          {vk::Left, vk::Down, vk::Right, vk::Up, vk::Ctrl},
+                          {'A', 'S', 'D', 'W', 'Z'}};
+  const char letters[4][5] = {{'j', 'k', 'l', 'i', 'n'},
+                              {'4', '5', '6', '8', '1'},
+                              {'f', 'g', 'h', 't', 'c'},
+                              {'a', 's', 'd', 'w', 'c'}};
+  for (int taken = 0; taken < 4; ++taken) {
+    for (int owner = 0; owner < 4; ++owner) {
+      for (int action = 0; action < 5; ++action) {
+        SCOPED_TRACE(testing::Message() << "rider " << taken + 1 << " taken, rider " << owner + 1
+                                        << "'s key " << action);
+        const int key = SameKeyForRider(keys[owner][action], taken);
+        EXPECT_EQ(key, keys[taken][action]);
+        TControlBoard board;
+        FormKeyDown(board, key, true);
+        TControlBoard expected;
+        if (action < 4)
+          expected.DirectPLbl[std::size_t(taken)] = letters[taken][action];
+        else
+          expected.BulletLbl[std::size_t(taken)] = letters[taken][action];
+        EXPECT_EQ(board.DirectPLbl, expected.DirectPLbl);
+        EXPECT_EQ(board.BulletLbl, expected.BulletLbl);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortelle

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -604,6 +605,173 @@ TEST(LockstepGathering, RidersAreHeldTakenBackAndWelcomedAsTheHostDecides) {
   EXPECT_EQ(log, (std::vector<std::string>{"joined: riders 2", "joined: a spectator", "joined: riders 3,4",
                                            "joined: riders 1", "joined: riders 4",
                                            "refused a machine: Cannot join: the match has begun"}));
+}
+
+}  // namespace
+}  // namespace vortelle::net
+
+namespace vortelle::net {
+namespace {
+
+// A machine's transport that notes when it first sent anything.
+class SendNoting : public TestTransport {
+ public:
+  SendNoting(TMemoryNet::TEndpoint& end, std::atomic<bool>& sent) : TestTransport(end), sent_(sent) {}
+  void Send(int peer, std::string_view bytes) override {
+    TestTransport::Send(peer, bytes);
+    sent_ = true;
+  }
+
+ private:
+  std::atomic<bool>& sent_;
+};
+
+// A spectator steers nothing: whatever inputs its machine sends (a heading for a rider, the
+// pause), the host drops them and counts them as out of place, and the match plays as if they
+// had never come.
+TEST(LockstepSpectators, ASpectatorsHeadingsAndPausesAreDroppedAndCounted) {
+  TMemoryNet net;
+  auto& host_end = net.Add();
+  auto& player = net.Add();
+  auto& watcher = net.Add();
+  net.Connect(host_end, player);
+  net.Connect(host_end, watcher);
+  constexpr std::uint32_t kDelay = 2;
+  std::uint32_t covered = kDelay - 1;  // what an honest machine's first input follows on
+  int sent = 0;
+  // The spectator's hello is in before the host gathers, so it is welcomed with the match.
+  std::atomic<bool> said_hello{false};
+  SendNoting watcher_end(watcher, said_hello);
+  Result host, played, watched;
+  std::thread w([&] { watched = RunJoiner(watcher_end, host_end.Id(), Hello(0, true), 0); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!said_hello && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(said_hello);
+  std::thread h([&] {
+    host = RunHost(host_end, Settings(3, "hhc", 2), 0x2, kDelay, [&](int point) {
+      if (point != 6 && point != 10) return;
+      // Well formed and following on, as from a machine that steers: rider 1's heading (the
+      // host's own rider, steered by nobody here) and the pause a few points ahead, then the
+      // pause's end (a match paused for good would hang this test instead of failing it).
+      const std::uint32_t at = std::uint32_t(point) + 3;
+      const bool first = point == 6;
+      net.Inject(host_end, watcher.Id(),
+                 Encode(TInput{covered, at,
+                               {{at, {record::TBoardField::Direct1, std::uint8_t(first ? 'i' : 'k')}},
+                                {at, {record::TBoardField::Pause, std::uint8_t(first ? 'p' : 'o')}}}}));
+      covered = at;
+      ++sent;
+    });
+  });
+  std::thread p([&] { played = RunJoiner(player, host_end.Id(), Hello(0x2), 7); });
+  h.join();
+  p.join();
+  w.join();
+
+  ASSERT_EQ(sent, 2);
+  EXPECT_EQ(host.ended, "");
+  ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
+  EXPECT_EQ(played.lines, host.lines);
+  EXPECT_EQ(watched.ended, "");
+  EXPECT_EQ(watched.lines, host.lines);
+  EXPECT_EQ(host.counters.OutOfPlace, 2u);
+  // Nothing of them reached the match: rider 1 was never turned and nobody paused.
+  for (const record::TBoardChange& c : host.replay.BoardChanges) {
+    EXPECT_NE(c.Field, record::TBoardField::Pause);
+    EXPECT_NE(c.Field, record::TBoardField::Direct1);
+  }
+}
+
+// A transport whose clock the test sets and whose machines the test plays, message by message.
+class ScriptedTransport : public ITransport {
+ public:
+  std::int64_t now = 0;
+  std::deque<TNetEvent> inbox;
+  std::vector<std::pair<int, std::string>> sent;
+
+  void Arrive(int peer, const TMessage& m) { inbox.push_back({TNetEventKind::Received, peer, Encode(m)}); }
+  void Send(int peer, std::string_view bytes) override { sent.emplace_back(peer, std::string(bytes)); }
+  bool Poll(TNetEvent& event, int) override {
+    if (inbox.empty()) return false;
+    event = std::move(inbox.front());
+    inbox.pop_front();
+    return true;
+  }
+  void Disconnect(int) override {}
+  std::int64_t NowMs() override { return now; }
+  std::uint64_t BytesSent() const override { return 0; }
+  std::uint64_t BytesReceived() const override { return 0; }
+};
+
+// The input delay is one message point more than the slowest player's round trip takes in
+// ticks of the match's pace (never under 1 ms a tick), and 1 to 30 points.
+TEST(LockstepGathering, TheInputDelayFollowsTheRoundTripAndThePace) {
+  struct Case {
+    const char* name;
+    int speed, ratio;       // a tick lasts ratio / speed ms
+    std::vector<int> rtts;  // each player's round trip, ms
+    std::uint32_t delay;
+  };
+  const Case cases[] = {
+      {"no round trip", 60, 500, {0}, 1},
+      {"just under a tick", 60, 500, {8}, 2},
+      {"just over a tick", 60, 500, {9}, 3},
+      {"five ticks exactly", 50, 500, {50}, 6},
+      {"a little over five ticks", 50, 500, {51}, 7},
+      {"the slowest player decides", 50, 500, {20, 45, 12}, 6},
+      {"the largest delay exactly", 50, 500, {290}, 30},
+      {"past the largest delay", 50, 500, {291}, 30},
+      {"a very slow link", 60, 500, {60000}, 30},
+      {"ticks shorter than a millisecond", 999, 100, {5}, 6},
+      {"a speed ratio of 0", 60, 0, {3}, 4},
+      {"a negative speed ratio", 60, -500, {3}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTransport t;
+    TWelcome w;
+    w.Version = record::ProgramVersion();
+    w.Settings = Settings(4, "hhhh", 1);
+    w.Settings.Speed = c.speed;
+    w.Settings.SpeedRatio = c.ratio;
+    w.Width = 160;
+    w.Height = 120;
+    std::uint8_t remote = 0;
+    for (std::size_t i = 0; i < c.rtts.size(); ++i) remote = std::uint8_t(remote | (2u << i));
+    THostLink link(t, remote, w);
+    // Every player connects and says hello at 0 ms; the host pings each at once.
+    for (std::size_t i = 0; i < c.rtts.size(); ++i) {
+      const int peer = int(i) + 1;
+      t.inbox.push_back({TNetEventKind::Connected, peer, {}});
+      t.Arrive(peer, Hello(std::uint8_t(2u << i)));
+    }
+    EXPECT_FALSE(link.Poll({}));
+    // The answers come back in the order of their round trips.
+    std::vector<std::size_t> order(c.rtts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return c.rtts[a] < c.rtts[b]; });
+    bool ready = false;
+    for (std::size_t i : order) {
+      t.now = c.rtts[i];
+      t.Arrive(int(i) + 1, TBeat{});
+      ready = link.Poll({});
+    }
+    ASSERT_TRUE(ready);
+    link.Begin();
+    EXPECT_EQ(link.Delay(), c.delay);
+    // And every player is told it.
+    int welcomed = 0;
+    for (const auto& [peer, bytes] : t.sent) {
+      const TDecoded d = Decode(bytes);
+      ASSERT_TRUE(d.Message) << d.Error;
+      if (const auto* welcome = std::get_if<TWelcome>(&*d.Message)) {
+        EXPECT_EQ(welcome->Delay, c.delay) << "peer " << peer;
+        ++welcomed;
+      }
+    }
+    EXPECT_EQ(welcomed, int(c.rtts.size()));
+  }
 }
 
 }  // namespace

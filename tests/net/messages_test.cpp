@@ -2,6 +2,8 @@
 // refused with a reason, never trusted.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "net/impair.h"
 #include "net/messages.h"
 
@@ -125,6 +127,13 @@ std::string U32(std::uint32_t v) {
   return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
 }
 
+// A welcome as a host that is wrong, or not Vortelle, might send it.
+std::string WelcomeWith(const std::function<void(TWelcome&)>& change) {
+  TWelcome w = SomeWelcome();
+  change(w);
+  return Encode(w);
+}
+
 TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
   const struct {
     const char* what;
@@ -153,6 +162,32 @@ TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
       {"a board field that does not exist", Header(TMsgKind::Input) + U32(5) + U32(6) + U32(1) + U32(6) + '\x0e' + 'j',
        "no such board field"},
       {"a hash of no kind", Header(TMsgKind::Hash) + '\3' + U32(0) + U32(0) + U32(0), "no such hash"},
+      // A match no joiner could play: every setting of the welcome is checked like the rest.
+      {"a welcome for five players", WelcomeWith([](TWelcome& w) { w.Settings.Players = 5; }),
+       "players out of range"},
+      {"a welcome for no player", WelcomeWith([](TWelcome& w) { w.Settings.Players = 0; }),
+       "players out of range"},
+      {"a welcome of no round", WelcomeWith([](TWelcome& w) { w.Settings.Rounds = 0; }),
+       "rounds out of range"},
+      {"a welcome at speed 0", WelcomeWith([](TWelcome& w) { w.Settings.Speed = 0; }),
+       "speed out of range"},
+      {"a welcome at speed 1000", WelcomeWith([](TWelcome& w) { w.Settings.Speed = 1000; }),
+       "speed out of range"},
+      {"a welcome with a third bullets choice", WelcomeWith([](TWelcome& w) { w.Settings.BulletsIndex = 2; }),
+       "bullets out of range"},
+      {"a welcome with a map choice below the custom one",
+       WelcomeWith([](TWelcome& w) { w.Settings.MapChoice = kCustomMapChoice - 1; }), "map choice out of range"},
+      {"a welcome with a difficulty past the list",
+       WelcomeWith([](TWelcome& w) { w.Settings.DifficultyIndex[3] = 65; }), "difficulty out of range"},
+      {"a welcome for a fifth rider", WelcomeWith([](TWelcome& w) { w.Riders = 0x10; }), "no such rider"},
+      {"a welcome without input delay", WelcomeWith([](TWelcome& w) { w.Delay = 0; }),
+       "input delay out of range"},
+      {"a welcome with a delay past its bound", WelcomeWith([](TWelcome& w) { w.Delay = 61; }),
+       "input delay out of range"},
+      {"a welcome to an arena without width", WelcomeWith([](TWelcome& w) { w.Width = 0; }),
+       "arena width out of range"},
+      {"a welcome to an arena too tall", WelcomeWith([](TWelcome& w) { w.Height = kMaxSide + 1; }),
+       "arena height out of range"},
   };
   for (const auto& c : cases) {
     const TDecoded d = Decode(c.bytes);

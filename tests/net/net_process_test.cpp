@@ -87,6 +87,7 @@ class Machines {
         kill(p.pid, SIGKILL);
         waitpid(p.pid, nullptr, 0);
       }
+    std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   const std::string& Dir() const { return dir_; }
 
@@ -136,11 +137,14 @@ class Machines {
     waitpid(p.pid, nullptr, 0);
     p.status = -1;
   }
-  // Waits until the machine's stderr holds text; false after seconds.
-  bool WaitErr(int i, const std::string& text, int seconds) {
+  // Waits until the machine's stderr holds text (`times` times); false after seconds.
+  bool WaitErr(int i, const std::string& text, int seconds, int times = 1) {
     const auto until = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < until) {
-      if (ReadAll(procs_[std::size_t(i)].err).find(text) != std::string::npos) return true;
+      const std::string err = ReadAll(procs_[std::size_t(i)].err);
+      int found = 0;
+      for (std::size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++found;
+      if (found >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -183,14 +187,24 @@ TEST_P(NetMatch, EveryMachinePrintsTheHostsRoundsAndTheReplayPlaysThem) {
   const int host = m.Start("--host " + std::to_string(port) + " " + c.host +
                            " --trace --record host.vrp" + impair);
   ASSERT_TRUE(m.WaitErr(host, "waiting for riders", 10)) << m.Err(host);
-  for (const std::string& j : c.joiners)
-    m.Start("--join 127.0.0.1:" + std::to_string(port) + " " + j + " --trace" + impair);
+  // Spectators first, each taken in by the host before the next machine comes: the match cannot
+  // begin before the players are in, so a short match cannot be over before a spectator arrives.
+  std::vector<int> machine(c.joiners.size());
+  int watchers = 0;
+  for (const bool watch : {true, false})
+    for (std::size_t j = 0; j < c.joiners.size(); ++j) {
+      if ((c.joiners[j].find("--watch") != std::string::npos) != watch) continue;
+      machine[j] = m.Start("--join 127.0.0.1:" + std::to_string(port) + " " + c.joiners[j] + " --trace" + impair);
+      if (watch) {
+        ASSERT_TRUE(m.WaitErr(host, "joined: a spectator", 30, ++watchers)) << m.Err(host);
+      }
+    }
   m.WaitAll(c.impaired ? 120 : 60);
 
   ASSERT_EQ(m.Status(host), 0) << m.Err(host);
   const std::vector<std::string> rounds = MatchLines(m.Out(host));
   ASSERT_FALSE(rounds.empty());
-  for (int j = 1; j <= int(c.joiners.size()); ++j) {
+  for (const int j : machine) {
     EXPECT_EQ(m.Status(j), 0) << m.Err(j);
     EXPECT_EQ(MatchLines(m.Out(j)), rounds) << "machine " << j;
   }
@@ -258,8 +272,10 @@ TEST(NetFaults, TheHostKilledEndsTheMatchOnTheJoinersWithStatusThree) {
   const int host = m.Start("--host " + std::to_string(port) +
                            " --remote 2 --players 2 --riders chcc --rounds 50 --size 400x300 --seed 4");
   ASSERT_TRUE(m.WaitErr(host, "waiting for riders", 10));
-  const int joiner = m.Start("--join 127.0.0.1:" + std::to_string(port) + " --take 2 --trace");
+  // The spectator is in before the match begins, so that it is there when the host goes.
   const int watcher = m.Start("--join 127.0.0.1:" + std::to_string(port) + " --watch --trace");
+  ASSERT_TRUE(m.WaitErr(host, "joined: a spectator", 30)) << m.Err(host);
+  const int joiner = m.Start("--join 127.0.0.1:" + std::to_string(port) + " --take 2 --trace");
   ASSERT_TRUE(m.WaitErr(host, "input delay", 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   m.Kill(host);

@@ -73,6 +73,7 @@ shown=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen QT_QPA_PLATF
 [ "$shown" == "vortelle: the title window is showing" ] || fail "the game said: $shown"
 
 # lintian: errors and warnings fail the test; its notes are printed for the reader.
-lintian --display-info --fail-on error,warning "$deb" ||
+# Its caches go to the scratch folder, which goes with it.
+TMPDIR=$scratch lintian --display-info --fail-on error,warning "$deb" ||
   fail "lintian reports errors or warnings"
 echo "package $(basename "$deb") built, unpacked and run"

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "record/codec.h"
 
@@ -182,6 +184,103 @@ TEST(ReplayFormat, AHostileMapLengthIsRefusedBeforeAnyAllocation) {
     const TDecodeResult d = DecodeReplay(hostile);
     EXPECT_FALSE(d.Replay);
     EXPECT_EQ(d.Error, why);
+  }
+}
+
+// Numbers are written 7 bits a byte, low bits first; a byte's high bit says another follows.
+// The boundaries of one, two and three bytes, and the largest numbers, as a round's message
+// points (a plain number) and as the start time (a signed one, zigzag-mapped).
+TEST(ReplayFormat, NumbersAtTheirLengthsBoundariesAreWrittenAndReadBack) {
+  const auto bytes = [](std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s.push_back(char(c));
+    return s;
+  };
+  const std::string nine_ff(9, char(0xFF));
+  // A replay of one round end: its message points are the last thing before the events' end,
+  // the match end and the checksum.
+  const auto with_points = [](std::uint64_t points) {
+    TReplay r;
+    r.ProgramVersion = ProgramVersion();
+    r.AddRoundEnd(0, TRoundEnd{120, 1, {1.0f, 0.0f, 0.0f, 0.0f}, 7, points});
+    return r;
+  };
+  const struct {
+    std::uint64_t value;
+    std::string written;
+  } plain[] = {
+      {0, bytes({0x00})},
+      {127, bytes({0x7F})},
+      {128, bytes({0x80, 0x01})},
+      {16383, bytes({0xFF, 0x7F})},
+      {16384, bytes({0x80, 0x80, 0x01})},
+      {std::uint64_t(1) << 63, std::string(9, char(0x80)) + '\x01'},
+      {std::numeric_limits<std::uint64_t>::max(), nine_ff + '\x01'},
+  };
+  for (const auto& c : plain) {
+    SCOPED_TRACE(c.value);
+    const std::string file = EncodeReplay(with_points(c.value));
+    ASSERT_GT(file.size(), c.written.size() + 6);
+    EXPECT_EQ(file.substr(file.size() - 6 - c.written.size(), c.written.size()), c.written);
+    const TDecodeResult d = DecodeReplay(file);
+    ASSERT_TRUE(d.Replay) << d.Error;
+    ASSERT_EQ(d.Replay->Rounds.size(), 1u);
+    EXPECT_EQ(d.Replay->Rounds[0].MessagePoints, c.value);
+  }
+  // One bit past 64: refused, not wrapped.
+  const std::string largest = EncodeReplay(with_points(std::numeric_limits<std::uint64_t>::max()));
+  const std::string past = WithCrc(largest.substr(0, largest.size() - 7) + '\x02' + largest.substr(largest.size() - 6));
+  EXPECT_EQ(DecodeReplay(past).Error, "a number is too large");
+
+  const struct {
+    std::int64_t value;
+    std::string written;
+  } zigzag[] = {
+      {0, bytes({0x00})},
+      {-1, bytes({0x01})},
+      {-64, bytes({0x7F})},
+      {64, bytes({0x80, 0x01})},
+      {-8192, bytes({0xFF, 0x7F})},
+      {8192, bytes({0x80, 0x80, 0x01})},
+      {std::numeric_limits<std::int64_t>::min(), nine_ff + '\x01'},
+      {std::numeric_limits<std::int64_t>::max(), '\xFE' + std::string(8, char(0xFF)) + '\x01'},
+  };
+  for (const auto& c : zigzag) {
+    SCOPED_TRACE(c.value);
+    TReplay r = with_points(1);
+    r.StartTime = c.value;
+    const std::string file = EncodeReplay(r);
+    // After the magic, the format version and the program version.
+    const std::size_t at = 8 + 1 + 1 + std::strlen(ProgramVersion());
+    EXPECT_EQ(file.substr(at, c.written.size()), c.written);
+    const TDecodeResult d = DecodeReplay(file);
+    ASSERT_TRUE(d.Replay) << d.Error;
+    EXPECT_EQ(d.Replay->StartTime, c.value);
+  }
+}
+
+// A message point holds up to 255 resizes, and a file no more than it holds events: a few
+// megabytes must not make the reader keep a billion sizes.
+TEST(ReplayFormat, ResizesCountAgainstTheEventLimit) {
+  for (const std::size_t resizes : {kMaxEvents, kMaxEvents + 1}) {
+    SCOPED_TRACE(resizes);
+    TReplay r;
+    r.ProgramVersion = ProgramVersion();
+    const std::vector<TSize> full(255, TSize{0, 0});
+    std::uint64_t point = 0;
+    for (std::size_t left = resizes; left > 0; left -= std::min<std::size_t>(left, 255))
+      r.AddPoint(point++, std::vector<TSize>(full.begin(), full.begin() + std::ptrdiff_t(std::min<std::size_t>(left, 255))),
+                 {}, {});
+    const std::string file = EncodeReplay(r);
+    ASSERT_LT(file.size(), std::size_t(10) << 20);
+    const TDecodeResult d = DecodeReplay(file);
+    if (resizes <= kMaxEvents) {
+      ASSERT_TRUE(d.Replay) << d.Error;
+      EXPECT_EQ(d.Replay->Resizes.size(), resizes);
+    } else {
+      EXPECT_FALSE(d.Replay);
+      EXPECT_EQ(d.Error, "too many resizes");
+    }
   }
 }
 

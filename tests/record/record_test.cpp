@@ -188,6 +188,44 @@ TEST(Recording, AChangedInputIsCaughtAtItsRoundsEnd) {
   }
 }
 
+// A window that changes size and nothing else: the message point holds the resize alone, and
+// the playback takes it at the same point (the riders meet the new frame where they did).
+TEST(Recording, AMessagePointWithOnlyAResizeIsStoredAndPlayedBack) {
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "the window tells of the resize" : "the window says nothing");
+    Recording r;
+    int resized_at = -1;
+    const TReplay replay = r.Run(Settings(3), [&](const MessagePoint& p, Recording& rec) {
+      if (p.kind != Point::TickEnd || p.round != 2 || p.tick != 15) return;
+      resized_at = int(rec.rig.host.points.size()) - 1;
+      rec.rig.arena.Resize(200, 160);
+      if (told) rec.rec.NoteResize(200, 160);
+    });
+    ASSERT_EQ(r.hashes.size(), 3u);
+    ASSERT_GE(resized_at, 0);
+    std::vector<const TEvent*> points;
+    for (const TEvent& e : replay.Events)
+      if (e.Kind == TEventKind::Point) points.push_back(&e);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->Index, std::uint64_t(resized_at));
+    const TPointChanges& changes = replay.Points[points[0]->Payload];
+    EXPECT_EQ(changes.BoardEnd - changes.BoardBegin, 0u);
+    EXPECT_EQ(changes.LabelEnd - changes.LabelBegin, 0u);
+    EXPECT_EQ(replay.Resizes, (std::vector<TSize>{{200, 160}}));
+
+    const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
+    ASSERT_TRUE(decoded.Replay) << decoded.Error;
+    const Played played = Play(*decoded.Replay);
+    EXPECT_EQ(played.divergence, "");
+    EXPECT_EQ(played.checked, 3);
+    EXPECT_EQ(played.hashes, r.hashes);
+    // The resize mattered: without it the second round comes out different.
+    TReplay unresized = *decoded.Replay;
+    unresized.Resizes.front() = TSize{220, 170};
+    EXPECT_EQ(Play(unresized).divergence, "Replay diverged in round 2");
+  }
+}
+
 TEST(Recording, OnlyChangesAreStored) {
   Recording r;
   const TReplay replay = r.Run(Settings(2), {});  // nobody presses anything

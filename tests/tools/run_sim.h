@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -36,6 +37,8 @@ inline RunResult RunSim(const std::string& args) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = ReadLines(out);
   r.err = ReadLines(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   return r;
 }
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -21,6 +22,14 @@ using vortelle::test::RunSim;
 std::string Temp(const std::string& name) {
   return ::testing::TempDir() + "/sim_replay_" + std::to_string(getpid()) + "_" + name;
 }
+
+// Removes the files a test made, however it ends.
+struct RemovedAtEnd {
+  std::vector<std::string> paths;
+  ~RemovedAtEnd() {
+    for (const std::string& p : paths) std::remove(p.c_str());
+  }
+};
 
 std::vector<std::string> RoundLines(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
@@ -55,6 +64,7 @@ void WriteBitmap(const std::string& path, int w, int h, int x) {
 // summary (the timing lines aside); a custom map comes from the replay, not from the file.
 TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
   const std::string map = Temp("map.bmp");
+  const RemovedAtEnd made{{map, Temp("match.vreplay")}};
   WriteBitmap(map, 40, 30, 17);
   struct Case {
     const char* name;
@@ -86,6 +96,7 @@ TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
 // files that are not valid say why; a replay brings its own match options.
 TEST(SimReplay, DivergenceAndBadFilesEndWithStatus1) {
   const std::string file = Temp("good.vreplay");
+  const RemovedAtEnd made{{file, Temp("bent.vreplay"), Temp("cut.vreplay")}};
   ASSERT_EQ(RunSim("--players 2 --rounds 3 --size 200x150 --seed 4 --record " + file).status, 0);
   TDecodeResult read = ReadReplayFile(file);
   ASSERT_TRUE(read.Replay) << read.Error;
