@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_search.h"
 #include "engine/arena.h"
 #include "engine/players.h"
 #include "engine/random.h"
@@ -41,9 +42,10 @@ struct TExpertTuning {
   int RefreshBlocks;   // blocks recounted per decision by the rolling refresh
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
   double SecureShare;  // share of the contested blocks it reaches first that ends the contest
+  bool SearchReplies;  // the territory search weighs the nearest rider's replies to each way
 };
 
-inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8};
+inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8, true};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -97,7 +99,6 @@ class TExpert {
   void RecountAround(const TArena& arena, int x, int y);
   void RefreshCoarse(const TArena& arena, const TExpertView& view);
   void Evaluate(int rider, const TExpertView& view, int x, int y);
-  int CoarseBfs(std::vector<std::int16_t>& dist, const int* sources, int nsources);
   void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
             int budget, bool stop_when_shared);
   void Relabel();
@@ -118,8 +119,8 @@ class TExpert {
   std::vector<int> comp_;
   std::vector<int> comp_size_;
   bool labels_dirty_ = true;
-  std::vector<std::int16_t> dist_opp_, dist_me_;
   std::vector<int> cqueue_;
+  TCoarseSearch search_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
   bool round_start_ = true;
