@@ -400,10 +400,10 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
     // Walled off alone, the region it keeps is all it has left: only estimates within a few
-    // percent count alike. While others contest the ground, within half.
+    // percent count alike. While others contest the ground, within a wider margin.
     const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
-                            : m.separated ? best_room - best_room * 3 / 100
-                                          : best_room - best_room / 5;
+                            : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
+                                          : best_room - best_room * tuning_.ContestSlackPct / 100;
     // Holding most of the ground already, it stops drawing lines across it and fills it.
     const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
     long best = LONG_MIN;
@@ -416,13 +416,13 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
       long score = 0;
       if (fight) {
         const int turn = (c.dir - m.want_dir) & 3;
-        score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * 100;
+        score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * tuning_.FightWeight;
       }
       // A one-pixel lane (the gap beside a trail, say) commits it to follow the lane to its end
       // whatever else happens: worse than any way into open space of the same room.
-      if (!c.corridor) score += 300;
-      score += c.hug * 10;
-      if (c.dir == m.heading) score += 5;
+      if (!c.corridor) score += tuning_.OpenWeight;
+      score += c.hug * tuning_.HugWeight;
+      if (c.dir == m.heading) score += tuning_.KeepWeight;
       score += ((draw >> c.dir) & 1);  // the draw settles what is left
       if (score > best) {
         best = score;

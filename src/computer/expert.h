@@ -31,8 +31,8 @@ struct TExpertView {
   std::array<Bullet, 4> Bullets{};
 };
 
-// Work limits, the only knobs of the search. Decisions depend on these and on the arena, never
-// on time, so a seed still fixes a match.
+// Work limits and weights, the only knobs of the Expert. Decisions depend on these and on the
+// arena, never on time, so a seed still fixes a match.
 struct TExpertTuning {
   int FillBudget;      // pixels one local flood fill may visit
   int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
@@ -43,9 +43,32 @@ struct TExpertTuning {
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
   double SecureShare;  // share of the contested blocks it reaches first that ends the contest
   bool SearchReplies;  // the territory search weighs the nearest rider's replies to each way
+  // Among the ways with room enough, a way scores:
+  int FightWeight;  // per quarter turn nearer the territory search's way, while contesting
+  int OpenWeight;   // for not being a one-pixel lane
+  int HugWeight;    // per solid pixel around it
+  int KeepWeight;   // for going on the way it went
+  // Room estimates within this many percent of the best count alike: walled off alone, and
+  // while others contest the ground.
+  int AloneSlackPct;
+  int ContestSlackPct;
 };
 
-inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8, true};
+inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
+                                             .FillGrowth = 4,
+                                             .CoarseBlocks = 4000,
+                                             .BulletGuard = 12,
+                                             .RiderGuard = 24,
+                                             .RefreshBlocks = 12,
+                                             .FireClearAhead = 10,
+                                             .SecureShare = 0.8,
+                                             .SearchReplies = true,
+                                             .FightWeight = 100,
+                                             .OpenWeight = 300,
+                                             .HugWeight = 10,
+                                             .KeepWeight = 5,
+                                             .AloneSlackPct = 3,
+                                             .ContestSlackPct = 20};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
