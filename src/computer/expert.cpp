@@ -12,7 +12,6 @@ namespace {
 // Directions as in the steering tables: right, down, left, up.
 constexpr std::array<int, 4> kDx{1, 0, -1, 0};
 constexpr std::array<int, 4> kDy{0, 1, 0, -1};
-constexpr std::int16_t kFar = INT16_MAX;
 
 char Letter(const TPlayerConst& p, int d) {
   switch (d) {
@@ -34,10 +33,6 @@ int DirOf(const TPlayerConst& p, char heading) {
   if (heading == p.Left) return 2;
   if (heading == p.Up) return 3;
   return -1;
-}
-
-int Reverse(int d) {
-  return (d + 2) & 3;
 }
 
 // Longest path a region of a cells of the start's colour and b of the other can hold: a walk
@@ -77,8 +72,7 @@ void TExpert::Reserve(int cw, int ch) {
   gh_ = (ch + block_ - 1) / block_;
   const std::size_t n = std::size_t(gw_) * std::size_t(gh_);
   count_.assign(n, 0);
-  dist_opp_.assign(n, kFar);
-  dist_me_.assign(n, kFar);
+  search_.Reserve(int(n));
   cqueue_.assign(n, 0);
   comp_.assign(n, -1);
   comp_size_.assign(n, 0);
@@ -166,33 +160,6 @@ void TExpert::RefreshCoarse(const TArena& arena, const TExpertView& view) {
   }
 }
 
-// Breadth-first distances over the free blocks from the sources (which count even when not
-// free). Returns how many blocks it reached.
-int TExpert::CoarseBfs(std::vector<std::int16_t>& dist, const int* sources, int nsources) {
-  std::fill(dist.begin(), dist.end(), kFar);
-  int head = 0, tail = 0;
-  for (int i = 0; i < nsources; ++i) {
-    const int s = sources[i];
-    if (dist[std::size_t(s)] == 0) continue;
-    dist[std::size_t(s)] = 0;
-    cqueue_[std::size_t(tail++)] = s;
-  }
-  while (head < tail) {
-    const int c = cqueue_[std::size_t(head++)];
-    const int cx = c % gw_, cy = c / gw_;
-    const std::int16_t nd = std::int16_t(dist[std::size_t(c)] + 1);
-    const int next[4] = {cx + 1 < gw_ ? c + 1 : -1, cy + 1 < gh_ ? c + gw_ : -1,
-                         cx > 0 ? c - 1 : -1, cy > 0 ? c - gw_ : -1};
-    for (int n : next) {
-      if (n < 0 || dist[std::size_t(n)] != kFar || count_[std::size_t(n)] != 0) continue;
-      dist[std::size_t(n)] = nd;
-      cqueue_[std::size_t(tail++)] = n;
-    }
-  }
-  work_.CoarseBlocks += tail;
-  return tail;
-}
-
 // Territory on the coarse grid: for each way out of the rider's block, how many blocks the rider
 // would reach before every other rider, less those another rider reaches first.
 void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
@@ -214,47 +181,15 @@ void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
     m.want_dir = -1;
     return;
   }
-  const int opp_total = CoarseBfs(dist_opp_, sources, ns);
-
-  long best = LONG_MIN, kept = LONG_MIN;
-  double best_share = 0.0;
-  int best_dir = -1;
-  bool contact = false;
-  for (int k = 0; k < 4; ++k) {
-    // The way it is heading is weighed first, so a tie keeps it.
-    const int d = m.heading >= 0 ? (m.heading + k) & 3 : k;
-    if (m.heading >= 0 && d == Reverse(m.heading)) continue;
-    const int nx = bx + kDx[std::size_t(d)], ny = by + kDy[std::size_t(d)];
-    if (nx < 0 || ny < 0 || nx >= gw_ || ny >= gh_) continue;
-    const int src = ny * gw_ + nx;
-    if (src == mine_block) continue;
-    const int reached = CoarseBfs(dist_me_, &src, 1);
-    int mine = 0, tie = 0;
-    for (int i = 0; i < reached; ++i) {
-      const std::size_t c = std::size_t(cqueue_[std::size_t(i)]);
-      const int me = dist_me_[c] + 1, them = dist_opp_[c];
-      if (them != kFar) contact = true;
-      if (me < them)
-        ++mine;
-      else if (me == them)
-        ++tie;
-    }
-    const long theirs = long(opp_total - mine - tie);
-    long score = long(mine) - theirs;
-    // A way into a block that is not free is a last resort.
-    if (count_[std::size_t(src)] != 0) score -= long(gw_) * gh_;
-    if (d == m.want_dir) kept = score;
-    if (score > best) {
-      best = score;
-      best_dir = d;
-      best_share = mine + theirs > 0 ? double(mine) / double(mine + theirs) : 0.0;
-    }
-  }
+  const TCoarseGrid grid{count_.data(), gw_, gh_};
+  const TCoarseChoice c =
+      search_.Search(grid, mine_block, m.heading, sources, ns, m.want_dir, tuning_.SearchReplies);
+  work_.CoarseBlocks += search_.Work();
   // Keep the way it was going unless another is clearly better, so that it does not circle
   // around a block.
-  if (kept == LONG_MIN || best - kept > long(gw_) * gh_ / 50) m.want_dir = best_dir;
-  m.separated = !contact;
-  m.secure = best_share >= tuning_.SecureShare;
+  if (!c.KeptWeighed || c.Score - c.KeptScore > long(gw_) * gh_ / 50) m.want_dir = c.Dir;
+  m.separated = !c.Contact;
+  m.secure = c.Share >= tuning_.SecureShare;
 }
 
 bool TExpert::Forbidden(int x, int y) const {
@@ -465,10 +400,10 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     long best_room = 0;
     for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
     // Walled off alone, the region it keeps is all it has left: only estimates within a few
-    // percent count alike. While others contest the ground, within half.
+    // percent count alike. While others contest the ground, within a wider margin.
     const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
-                            : m.separated ? best_room - best_room * 3 / 100
-                                          : best_room - best_room / 5;
+                            : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
+                                          : best_room - best_room * tuning_.ContestSlackPct / 100;
     // Holding most of the ground already, it stops drawing lines across it and fills it.
     const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
     long best = LONG_MIN;
@@ -481,13 +416,13 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
       long score = 0;
       if (fight) {
         const int turn = (c.dir - m.want_dir) & 3;
-        score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * 100;
+        score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * tuning_.FightWeight;
       }
       // A one-pixel lane (the gap beside a trail, say) commits it to follow the lane to its end
       // whatever else happens: worse than any way into open space of the same room.
-      if (!c.corridor) score += 300;
-      score += c.hug * 10;
-      if (c.dir == m.heading) score += 5;
+      if (!c.corridor) score += tuning_.OpenWeight;
+      score += c.hug * tuning_.HugWeight;
+      if (c.dir == m.heading) score += tuning_.KeepWeight;
       score += ((draw >> c.dir) & 1);  // the draw settles what is left
       if (score > best) {
         best = score;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_search.h"
 #include "engine/arena.h"
 #include "engine/players.h"
 #include "engine/random.h"
@@ -30,8 +31,8 @@ struct TExpertView {
   std::array<Bullet, 4> Bullets{};
 };
 
-// Work limits, the only knobs of the search. Decisions depend on these and on the arena, never
-// on time, so a seed still fixes a match.
+// Work limits and weights, the only knobs of the Expert. Decisions depend on these and on the
+// arena, never on time, so a seed still fixes a match.
 struct TExpertTuning {
   int FillBudget;      // pixels one local flood fill may visit
   int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
@@ -41,9 +42,33 @@ struct TExpertTuning {
   int RefreshBlocks;   // blocks recounted per decision by the rolling refresh
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
   double SecureShare;  // share of the contested blocks it reaches first that ends the contest
+  bool SearchReplies;  // the territory search weighs the nearest rider's replies to each way
+  // Among the ways with room enough, a way scores:
+  int FightWeight;  // per quarter turn nearer the territory search's way, while contesting
+  int OpenWeight;   // for not being a one-pixel lane
+  int HugWeight;    // per solid pixel around it
+  int KeepWeight;   // for going on the way it went
+  // Room estimates within this many percent of the best count alike: walled off alone, and
+  // while others contest the ground.
+  int AloneSlackPct;
+  int ContestSlackPct;
 };
 
-inline constexpr TExpertTuning kExpertTuning{3000, 4, 4000, 12, 24, 12, 10, 0.8};
+inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
+                                             .FillGrowth = 4,
+                                             .CoarseBlocks = 4000,
+                                             .BulletGuard = 12,
+                                             .RiderGuard = 24,
+                                             .RefreshBlocks = 12,
+                                             .FireClearAhead = 10,
+                                             .SecureShare = 0.8,
+                                             .SearchReplies = true,
+                                             .FightWeight = 100,
+                                             .OpenWeight = 300,
+                                             .HugWeight = 10,
+                                             .KeepWeight = 5,
+                                             .AloneSlackPct = 3,
+                                             .ContestSlackPct = 20};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -97,7 +122,6 @@ class TExpert {
   void RecountAround(const TArena& arena, int x, int y);
   void RefreshCoarse(const TArena& arena, const TExpertView& view);
   void Evaluate(int rider, const TExpertView& view, int x, int y);
-  int CoarseBfs(std::vector<std::int16_t>& dist, const int* sources, int nsources);
   void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
             int budget, bool stop_when_shared);
   void Relabel();
@@ -118,8 +142,8 @@ class TExpert {
   std::vector<int> comp_;
   std::vector<int> comp_size_;
   bool labels_dirty_ = true;
-  std::vector<std::int16_t> dist_opp_, dist_me_;
   std::vector<int> cqueue_;
+  TCoarseSearch search_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
   bool round_start_ = true;

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace vortelle {
+
+// The coarse grid of blocks the Expert searches: a block is free when it holds no solid pixel.
+struct TCoarseGrid {
+  const std::uint16_t* Solid = nullptr;  // solid pixels per block, row by row
+  int Width = 0, Height = 0;             // in blocks
+};
+
+// What the search found: the way (0 right, 1 down, 2 left, 3 up) and its worth.
+struct TCoarseChoice {
+  int Dir = -1;          // -1: no way out of the block
+  long Score = 0;        // blocks it holds less blocks others hold, after the reply
+  long KeptScore = 0;    // the same for the way it was going, when that way was weighed
+  bool KeptWeighed = false;
+  double Share = 0.0;    // of the blocks either side holds, its share
+  bool Contact = false;  // some block is reached by it and by another rider
+};
+
+// A best-reply search over the riders' next block steps with the territory (the blocks each
+// rider reaches first) at the leaves: for each way out of the rider's block, the nearest other
+// rider answers with the step that is worst for it. Bounded by the grid's size: at most four
+// breadth-first passes for its ways and four for the replies.
+class TCoarseSearch {
+ public:
+  void Reserve(int blocks);
+
+  // me: the rider's block; heading: its last way (-1 none), never reversed; others: the other
+  // riders' blocks; want: the way it was going (-1 none). replies: false weighs each way against
+  // the others standing still, as a one-ply search.
+  TCoarseChoice Search(const TCoarseGrid& g, int me, int heading, const int* others, int nothers,
+                       int want, bool replies);
+
+  // Blocks visited by the last search, for measurements.
+  int Work() const { return work_; }
+
+ private:
+  int Bfs(const TCoarseGrid& g, std::vector<std::int16_t>& dist, std::vector<int>& queue,
+          const int* sources, int n);
+
+  std::vector<std::int16_t> mine_[4];    // distances from each of its ways
+  std::vector<std::int16_t> theirs_[4];  // from the others, after each reply
+  std::vector<int> queue_;
+  std::vector<int> order_[4];  // blocks each of its passes reached, in the order met
+  int work_ = 0;
+};
+
+}  // namespace vortelle
