@@ -267,27 +267,12 @@ namespace {
 TEST(LockstepSpectators, ASpectatorWhoComesLateGetsTheMatchSoFarAndSeesTheSameRounds) {
   TMemoryNet net;
   auto& host_end = net.Add();
-  auto& player = net.Add();
-  auto& late = net.Add();
-  net.Connect(host_end, player);
-  Result host, played, watched;
-  std::thread spectator;
-  std::thread h([&] {
-    host = RunHost(host_end, Settings(3, "hcc", 2), 0x1, 2, [&](int point) {
-      if (point != 60) return;
-      net.Connect(host_end, late);
-      spectator = std::thread([&] { watched = RunJoiner(late, host_end.Id(), Hello(0, true), 0); });
-    });
-  });
-  std::thread p([&] { played = RunJoiner(player, host_end.Id(), Hello(0x1), 3); });
-  h.join();
-  p.join();
-  ASSERT_TRUE(spectator.joinable());
-  spectator.join();
-  ASSERT_EQ(RoundsOnly(host.lines).size(), 2u);
-  EXPECT_EQ(played.lines, host.lines);
-  EXPECT_EQ(watched.ended, "");
-  EXPECT_EQ(watched.lines, host.lines);
+  const LateWatch m = WatchLate(net, host_end, host_end, 60, 2);
+  ASSERT_TRUE(m.came);
+  ASSERT_EQ(RoundsOnly(m.host.lines).size(), 2u);
+  EXPECT_EQ(m.played.lines, m.host.lines);
+  EXPECT_EQ(m.watched.ended, "");
+  EXPECT_EQ(m.watched.lines, m.host.lines);
 }
 
 }  // namespace

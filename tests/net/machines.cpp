@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "engine/match.h"
 #include "record/hosts.h"
@@ -160,6 +161,29 @@ THello Hello(std::uint8_t take, bool watch) {
   h.Take = take;
   h.Watch = watch;
   return h;
+}
+
+LateWatch WatchLate(TMemoryNet& net, TMemoryNet::TEndpoint& host_end, ITransport& host_transport,
+                    int late_at, int rounds) {
+  auto& player = net.Add();
+  auto& late = net.Add();
+  net.Connect(host_end, player);
+  LateWatch m;
+  m.spectator = late.Id();
+  std::thread spectator;
+  std::thread h([&] {
+    m.host = RunHost(host_transport, Settings(3, "hcc", rounds), 0x1, 2, [&](int point) {
+      if (point != late_at) return;
+      net.Connect(host_end, late);
+      spectator = std::thread([&] { m.watched = RunJoiner(late, host_end.Id(), Hello(0, true), 0); });
+    });
+  });
+  std::thread p([&] { m.played = RunJoiner(player, host_end.Id(), Hello(0x1), 3); });
+  h.join();
+  p.join();
+  m.came = spectator.joinable();
+  if (m.came) spectator.join();
+  return m;
 }
 
 }  // namespace vortelle::net

@@ -15,6 +15,7 @@
 #include "net/links.h"
 #include "net/impair.h"
 #include "net/lockstep.h"
+#include "net/memory_transport.h"
 #include "record/stream.h"
 #include "sim/sim_host.h"
 
@@ -141,5 +142,15 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
 std::vector<std::string> ReplayLines(const record::TReplay& replay, ITextRaster* raster = nullptr);
 std::vector<std::string> RoundsOnly(std::vector<std::string> lines);
 THello Hello(std::uint8_t take, bool watch = false);
+
+// A host with one player machine (rider 1 of "hcc") and a spectator who connects at the host's
+// message point late_at; host_transport is the host's end of net as the host's link sees it.
+struct LateWatch {
+  Result host, played, watched;
+  bool came = false;  // the spectator came before the match ended
+  int spectator = -1;  // its peer number on the host
+};
+LateWatch WatchLate(TMemoryNet& net, TMemoryNet::TEndpoint& host_end, ITransport& host_transport,
+                    int late_at, int rounds);
 
 }  // namespace vortelle::net

@@ -65,6 +65,19 @@ struct HandMachine {
 
 void StartJoining(HandMachine& m, std::uint8_t take, bool watch) { m.Send(Hello(take, watch)); }
 
+// A host that welcomes a joiner properly and then sends nothing but beats.
+void WelcomesThenBeats(HandMachine& m, const TMessage& msg) {
+  if (const auto* hello = std::get_if<THello>(&msg)) {
+    TWelcome w;
+    w.Version = hello->Version;
+    w.Riders = hello->Take;
+    w.Settings = Settings(2, "hh", 1);
+    w.Width = 160;
+    w.Height = 120;
+    m.Send(w);
+  }
+}
+
 // ---- the host keeps the match going ---------------------------------------------------------
 
 // The host's links take short limits here, so that a fault shows in a second or two; the hand
@@ -130,19 +143,8 @@ TEST(PeerFaults, AHostWhoseBundlesStopWhileItBeatsIsTakenForGone) {
   auto& fake_end = net.Add();
   auto& joiner_end = net.Add();
   net.Connect(fake_end, joiner_end);
-  // Welcomes the joiner properly, then sends nothing but beats.
   HandMachine fake{fake_end, joiner_end.Id()};
-  fake.on = [](HandMachine& m, const TMessage& msg) {
-    if (const auto* hello = std::get_if<THello>(&msg)) {
-      TWelcome w;
-      w.Version = hello->Version;
-      w.Riders = hello->Take;
-      w.Settings = Settings(2, "hh", 1);
-      w.Width = 160;
-      w.Height = 120;
-      m.Send(w);
-    }
-  };
+  fake.on = WelcomesThenBeats;
   Platform joiner_platform;
   joiner_platform.limits = ShortLimits();
   Result joiner;
@@ -209,17 +211,7 @@ TEST(PeerFaults, EscOrClosingTheWindowEndsAWaitForAStuckMachineAtOnce) {
       EXPECT_EQ(std::get<TStop>(*stop).Reason, "The host ended the match");
     } else {
       HandMachine fake{b, a.Id()};
-      fake.on = [](HandMachine& m, const TMessage& msg) {
-        if (const auto* hello = std::get_if<THello>(&msg)) {
-          TWelcome w;
-          w.Version = hello->Version;
-          w.Riders = hello->Take;
-          w.Settings = Settings(2, "hh", 1);
-          w.Width = 160;
-          w.Height = 120;
-          m.Send(w);
-        }
-      };
+      fake.on = WelcomesThenBeats;
       std::thread f([&] { fake.Run(); });
       waiting = RunJoiner(a, b.Id(), Hello(0x2), 1, {}, -1, -1, platform);
       fake.done = true;
@@ -282,33 +274,17 @@ class CountingTransport : public ITransport {
 TEST(PeerFaults, ALateSpectatorGetsTheMatchSoFarInSlicesWithOneFlushAPass) {
   TMemoryNet net;
   auto& host_mem = net.Add();
-  auto& player = net.Add();
-  auto& late = net.Add();
-  net.Connect(host_mem, player);
   CountingTransport host_end(host_mem);
-  Result host, played, watched;
-  std::thread spectator;
-  constexpr int kLateAt = 200;  // several slices of the match so far
-  std::thread h([&] {
-    host = RunHost(host_end, Settings(3, "hcc", 3), 0x1, 2, [&](int point) {
-      if (point != kLateAt) return;
-      net.Connect(host_mem, late);
-      spectator = std::thread([&] { watched = RunJoiner(late, host_mem.Id(), Hello(0, true), 0); });
-    });
-  });
-  std::thread p([&] { played = RunJoiner(player, host_mem.Id(), Hello(0x1), 3); });
-  h.join();
-  p.join();
-  ASSERT_TRUE(spectator.joinable());
-  spectator.join();
-
-  ASSERT_EQ(RoundsOnly(host.lines).size(), 3u);
-  EXPECT_EQ(watched.ended, "");
-  EXPECT_EQ(watched.lines, host.lines);
+  // Several slices of the match so far.
+  const LateWatch m = WatchLate(net, host_mem, host_end, 200, 3);
+  ASSERT_TRUE(m.came);
+  ASSERT_EQ(RoundsOnly(m.host.lines).size(), 3u);
+  EXPECT_EQ(m.watched.ended, "");
+  EXPECT_EQ(m.watched.lines, m.host.lines);
   // The welcome, a slice, the point's own bundle and a beat at the most in one pass, and a
   // slice goes out in one flush, not one a datagram.
-  EXPECT_LE(host_end.MostInOnePass(late.Id()), int(kArchiveSlice) + 3);
-  EXPECT_GE(host_end.MostInOneFlush(late.Id()), int(kArchiveSlice));
+  EXPECT_LE(host_end.MostInOnePass(m.spectator), int(kArchiveSlice) + 3);
+  EXPECT_GE(host_end.MostInOneFlush(m.spectator), int(kArchiveSlice));
 }
 
 TEST(PeerFaults, ASpectatorOutOfStepIsToldSoAndDroppedWhileTheMatchGoesOn) {
