@@ -466,11 +466,10 @@ void THostLink::Linger(int ms) {
     if (!anyone) break;
     Service(10);
   }
+  // The match is over here: a spectator still behind gets the rest before the goodbye.
+  SendArchive(history_.size());
   for (TMachine& m : machines_)
     if (m.Active) {
-      // The match is over here: a spectator still behind gets the rest before the goodbye.
-      if (m.Welcomed)
-        for (; m.Archived < history_.size(); ++m.Archived) transport_.Send(m.Peer, history_[m.Archived]);
       transport_.Disconnect(m.Peer);
       m.Active = false;
     }
