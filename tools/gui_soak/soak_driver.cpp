@@ -163,6 +163,7 @@ void TSoakDriver::MakeMapFiles() {
   picture.save(QStringLiteral("ok.bmp"), "BMP");
   picture.save(QStringLiteral("noext"), "BMP");
   picture.save(QStringLiteral("picture.png"), "PNG");
+  picture.save(QStringLiteral("picture.tiff"), "PNG");  // a picture, but not of a kind maps take
   picture.convertToFormat(QImage::Format_Indexed8).save(QStringLiteral("maze.BMP"), "BMP");
   QByteArray garbage;
   for (int i = 0; i < 700; ++i) garbage.append(char(Uniform(0, 255)));
@@ -183,7 +184,8 @@ void TSoakDriver::MakeMapFiles() {
       {"ok.bmp", {}},
       {"maze.BMP", {}},
       {"noext", QStringLiteral("Unknown picture file extension (.)")},
-      {"picture.png", QStringLiteral("Unknown picture file extension (.png)")},
+      {"picture.png", {}},
+      {"picture.tiff", QStringLiteral("Unknown picture file extension (.tiff)")},
       {"missing.bmp", open + QStringLiteral("%1")},
       {"folder.bmp", open + QStringLiteral("%1")},
       {"garbage.bmp", QStringLiteral("Bitmap image is not valid")},
