@@ -64,7 +64,7 @@ void TExpert::Reserve(int cw, int ch) {
   stamp_.assign(std::size_t(cw) * std::size_t(ch), 0);
   stamp_now_ = 0;
   long most = tuning_.FillBudget;
-  for (int g = 0; g < tuning_.FillGrowth; ++g) most *= 4;
+  for (int g = 0; g < tuning_.FillGrowth; ++g) most *= tuning_.FillGrowFactor;
   queue_.assign(std::size_t(most) + 8, 0);
   const double area = double(cw) * double(ch);
   block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
@@ -187,7 +187,8 @@ void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
   work_.CoarseBlocks += search_.Work();
   // Keep the way it was going unless another is clearly better, so that it does not circle
   // around a block.
-  if (!c.KeptWeighed || c.Score - c.KeptScore > long(gw_) * gh_ / 50) m.want_dir = c.Dir;
+  const long margin = long(gw_) * gh_ * tuning_.SwitchMarginPermille / 1000;
+  if (!c.KeptWeighed || c.Score - c.KeptScore > margin) m.want_dir = c.Dir;
   m.separated = !c.Contact;
   m.secure = c.Share >= tuning_.SecureShare;
 }
@@ -202,8 +203,8 @@ bool TExpert::Forbidden(int x, int y) const {
 // a bullet is about to cover. Other candidates it reaches share its region; once it has reached
 // them all the regions cannot differ, and it stops. A region too big to fill is estimated from
 // the areas of free blocks it opens onto.
-void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
-                   int budget, bool stop_when_shared) {
+void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
+                   bool stop_when_shared) {
   if (++stamp_now_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     stamp_now_ = 1;
@@ -278,6 +279,162 @@ void TExpert::Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& 
   }
 }
 
+// Pixels a flying bullet of another rider will cover before this rider moves again.
+void TExpert::ForbidBulletPaths(int rider, const TExpertView& view) {
+  if (!view.BulletsOn) return;
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    const TExpertView::Bullet& b = view.Bullets[std::size_t(o)];
+    if (o == rider || !b.OnBoard || !b.Flying) continue;
+    const TPoint step = StepOf(kPlayers[std::size_t(o)], b.Heading);
+    for (int k = 0; k <= tuning_.BulletGuard && nforbidden_ < int(forbidden_.size()); ++k)
+      forbidden_[std::size_t(nforbidden_++)] = {b.Head.X + k * step.X, b.Head.Y + k * step.Y};
+  }
+}
+
+// Pixels another rider can take before this one moves again: around its head and on along its
+// way. A region whose way out runs past them may be shut before it is reached.
+void TExpert::ForbidRiderReach(const TArena& arena, int rider, const TExpertView& view) {
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    if (o == rider || !view.Riding[std::size_t(o)]) continue;
+    const TPoint h = view.Heads[std::size_t(o)], s = head_step_[std::size_t(o)];
+    const TPoint near[4] = {{h.X + 1, h.Y}, {h.X - 1, h.Y}, {h.X, h.Y + 1}, {h.X, h.Y - 1}};
+    for (const TPoint q : near)
+      if (nforbidden_ < int(forbidden_.size())) forbidden_[std::size_t(nforbidden_++)] = q;
+    if (s.X == 0 && s.Y == 0) continue;
+    for (int k = 2; k <= tuning_.RiderGuard && nforbidden_ < int(forbidden_.size()); ++k) {
+      const TPoint q{h.X + k * s.X, h.Y + k * s.Y};
+      if (arena.Read(q.X, q.Y) != clBlack) break;
+      forbidden_[std::size_t(nforbidden_++)] = q;
+    }
+  }
+}
+
+// The territory search runs when the rider enters another block, or once a block's width of
+// ticks has passed; once walled off alone it only checks now and then that it still is.
+void TExpert::SearchIfDue(int rider, const TExpertView& view, int x, int y) {
+  const RiderMind& m = minds_[std::size_t(rider)];
+  const int bx = x / block_, by = y / block_;
+  const int every = m.separated ? tuning_.AloneSearchEvery * block_ : block_;
+  if (x >= 0 && y >= 0 && x < cw_ && y < ch_ &&
+      (view.Tick - m.last_eval_tick >= every || (!m.separated && by * gw_ + bx != m.eval_block)))
+    Evaluate(rider, view, x, y);
+}
+
+// The free pixels beside the head, those a bullet is about to cover left out unless nothing
+// else is free. Returns how many.
+int TExpert::GatherWays(const TArena& arena, int x, int y, Candidates& cands) {
+  int n = 0;
+  for (int pass = 0; pass < 2 && n == 0; ++pass) {
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + kDx[std::size_t(d)], ny = y + kDy[std::size_t(d)];
+      if (arena.Read(nx, ny) != clBlack) continue;
+      if (pass == 0 && Forbidden(nx, ny)) continue;
+      Candidate& c = cands[std::size_t(n++)];
+      c.dir = d;
+      c.x = nx;
+      c.y = ny;
+    }
+    if (n == 0) nforbidden_ = 0;  // nothing but a bullet's way is open: take it
+  }
+  return n;
+}
+
+// The room behind each way, by bounded fills.
+void TExpert::MeasureRooms(const TArena& arena, Candidates& cands, int n) {
+  if (labels_dirty_) Relabel();
+  int budget = tuning_.FillBudget;
+  for (int i = 0; i < n; ++i)
+    if (!cands[std::size_t(i)].filled) Fill(arena, cands[std::size_t(i)], cands, n, budget, true);
+  // Two regions that both outgrew the fill and open onto no free block look alike (long
+  // corridors, say, one of them a dead end): fill them again with more room to tell them apart.
+  for (int g = 0; g < tuning_.FillGrowth; ++g) {
+    int unsure = 0;
+    for (int i = 0; i < n; ++i) {
+      const Candidate& c = cands[std::size_t(i)];
+      if (c.region == i && c.room == budget) ++unsure;
+    }
+    if (unsure < 2) break;
+    const int before = budget;
+    budget *= tuning_.FillGrowFactor;
+    for (int i = 0; i < n; ++i) {
+      Candidate& c = cands[std::size_t(i)];
+      if (c.region != i || c.room != before) continue;
+      for (int k = 0; k < n; ++k)
+        if (cands[std::size_t(k)].region == i) cands[std::size_t(k)].filled = false;
+      Fill(arena, c, cands, n, budget, false);
+    }
+  }
+}
+
+// What lies around each way: solid pixels beside it, and whether it is a one-pixel lane.
+void TExpert::DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const {
+  for (int i = 0; i < n; ++i) {
+    Candidate& c = cands[std::size_t(i)];
+    int solid = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        const int qx = c.x + dx, qy = c.y + dy;
+        if ((qx == x && qy == y) || arena.Read(qx, qy) != clBlack) ++solid;
+      }
+    c.hug = solid;
+    int ways = 0;  // free pixels onwards from it
+    for (int d = 0; d < 4; ++d) {
+      const int qx = c.x + kDx[std::size_t(d)], qy = c.y + kDy[std::size_t(d)];
+      if (!(qx == x && qy == y) && arena.Read(qx, qy) == clBlack) ++ways;
+    }
+    c.corridor = ways <= 1;
+  }
+}
+
+// While others contest the ground, a lane's far end can be closed before it gets there: a
+// region it reaches only by a lane counts for less.
+void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const {
+  if (m.separated) return;
+  for (int i = 0; i < n; ++i) {
+    Candidate& c = cands[std::size_t(i)];
+    if (c.corridor && !c.exact && c.room != LONG_MAX && c.room > tuning_.FillBudget)
+      c.room = c.room * tuning_.LaneRoomPct / 100;
+  }
+}
+
+// Room first, then the weights among the ways with room enough.
+int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw) const {
+  long best_room = 0;
+  for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
+  // Walled off alone, the region it keeps is all it has left: only estimates within a few
+  // percent count alike. While others contest the ground, within a wider margin.
+  const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
+                          : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
+                                        : best_room - best_room * tuning_.ContestSlackPct / 100;
+  // Holding most of the ground already, it stops drawing lines across it and fills it.
+  const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
+  long best = LONG_MIN;
+  int chosen = cands[0].dir;
+  for (int i = 0; i < n; ++i) {
+    const Candidate& c = cands[std::size_t(i)];
+    // A region filled to its end is known: it must be as large as the best. Estimates of
+    // regions too big to fill are rough, and a way into one may be cut off before it is used.
+    if (c.room < (c.exact ? best_room : floor_room)) continue;
+    long score = 0;
+    if (fight) {
+      const int turn = (c.dir - m.want_dir) & 3;  // quarter turns from the search's way
+      score += (2 - (turn == 3 ? 1 : turn)) * tuning_.FightWeight;
+    }
+    // A one-pixel lane (the gap beside a trail, say) commits it to follow the lane to its end
+    // whatever else happens: worse than any way into open space of the same room.
+    if (!c.corridor) score += tuning_.OpenWeight;
+    score += c.hug * tuning_.HugWeight;
+    if (c.dir == m.heading) score += tuning_.KeepWeight;
+    score += ((draw >> c.dir) & 1) * tuning_.DrawWeight;
+    if (score > best) {
+      best = score;
+      chosen = c.dir;
+    }
+  }
+  return chosen;
+}
+
 char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpertView& view,
                     std::array<char, 4>& preferred) {
   const std::size_t r = std::size_t(rider);
@@ -293,142 +450,22 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
   if (m.heading < 0 || view.Tick == 1) m.heading = -1;
   head_ = {x, y};
 
-  // Pixels a flying bullet of another rider will cover before this rider moves again.
   nforbidden_ = 0;
-  if (view.BulletsOn) {
-    for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
-      const TExpertView::Bullet& b = view.Bullets[std::size_t(o)];
-      if (o == rider || !b.OnBoard || !b.Flying) continue;
-      const TPoint step = StepOf(kPlayers[std::size_t(o)], b.Heading);
-      for (int k = 0; k <= tuning_.BulletGuard && nforbidden_ < int(forbidden_.size()); ++k)
-        forbidden_[std::size_t(nforbidden_++)] = {b.Head.X + k * step.X, b.Head.Y + k * step.Y};
-    }
-  }
+  ForbidBulletPaths(rider, view);
+  ForbidRiderReach(arena, rider, view);
+  SearchIfDue(rider, view, x, y);
 
-  // Pixels another rider can take before this one moves again: around its head and on along
-  // its way. A region whose way out runs past them may be shut before it is reached.
-  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
-    if (o == rider || !view.Riding[std::size_t(o)]) continue;
-    const TPoint h = view.Heads[std::size_t(o)], s = head_step_[std::size_t(o)];
-    const TPoint near[4] = {{h.X + 1, h.Y}, {h.X - 1, h.Y}, {h.X, h.Y + 1}, {h.X, h.Y - 1}};
-    for (const TPoint q : near)
-      if (nforbidden_ < int(forbidden_.size())) forbidden_[std::size_t(nforbidden_++)] = q;
-    if (s.X == 0 && s.Y == 0) continue;
-    for (int k = 2; k <= tuning_.RiderGuard && nforbidden_ < int(forbidden_.size()); ++k) {
-      const TPoint q{h.X + k * s.X, h.Y + k * s.Y};
-      if (arena.Read(q.X, q.Y) != clBlack) break;
-      forbidden_[std::size_t(nforbidden_++)] = q;
-    }
-  }
-
-  // The territory search runs when the rider enters another block, or once a block's width of
-  // ticks has passed; once walled off alone it only checks now and then that it still is.
-  const int bx = x / block_, by = y / block_;
-  const int every = m.separated ? 16 * block_ : block_;
-  if (x >= 0 && y >= 0 && x < cw_ && y < ch_ &&
-      (view.Tick - m.last_eval_tick >= every || (!m.separated && by * gw_ + bx != m.eval_block)))
-    Evaluate(rider, view, x, y);
-
-  std::array<Candidate, 4> cands{};
-  int n = 0;
-  for (int pass = 0; pass < 2 && n == 0; ++pass) {
-    for (int d = 0; d < 4; ++d) {
-      const int nx = x + kDx[std::size_t(d)], ny = y + kDy[std::size_t(d)];
-      if (arena.Read(nx, ny) != clBlack) continue;
-      if (pass == 0 && Forbidden(nx, ny)) continue;
-      Candidate& c = cands[std::size_t(n++)];
-      c.dir = d;
-      c.x = nx;
-      c.y = ny;
-    }
-    if (n == 0) nforbidden_ = 0;  // nothing but a bullet's way is open: take it
-  }
-
+  Candidates cands{};
+  const int n = GatherWays(arena, x, y, cands);
   int chosen;
   if (n == 0) {
     chosen = m.heading >= 0 ? m.heading : DirOf(p, preferred[r]);
     if (chosen < 0) chosen = 0;
   } else {
-    if (labels_dirty_) Relabel();
-    int budget = tuning_.FillBudget;
-    for (int i = 0; i < n; ++i)
-      if (!cands[std::size_t(i)].filled) Fill(arena, cands[std::size_t(i)], cands, n, budget, true);
-    // Two regions that both outgrew the fill and open onto no free block look alike (long
-    // corridors, say, one of them a dead end): fill them again with more room to tell them apart.
-    for (int g = 0; g < tuning_.FillGrowth; ++g) {
-      int unsure = 0;
-      for (int i = 0; i < n; ++i) {
-        const Candidate& c = cands[std::size_t(i)];
-        if (c.region == i && c.room == budget) ++unsure;
-      }
-      if (unsure < 2) break;
-      budget *= 4;
-      for (int i = 0; i < n; ++i) {
-        Candidate& c = cands[std::size_t(i)];
-        if (c.region != i || c.room != budget / 4) continue;
-        for (int k = 0; k < n; ++k)
-          if (cands[std::size_t(k)].region == i) cands[std::size_t(k)].filled = false;
-        Fill(arena, c, cands, n, budget, false);
-      }
-    }
-    for (int i = 0; i < n; ++i) {
-      Candidate& c = cands[std::size_t(i)];
-      int solid = 0;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (dx == 0 && dy == 0) continue;
-          const int qx = c.x + dx, qy = c.y + dy;
-          if ((qx == x && qy == y) || arena.Read(qx, qy) != clBlack) ++solid;
-        }
-      c.hug = solid;
-      int ways = 0;  // free pixels onwards from it
-      for (int d = 0; d < 4; ++d) {
-        const int qx = c.x + kDx[std::size_t(d)], qy = c.y + kDy[std::size_t(d)];
-        if (!(qx == x && qy == y) && arena.Read(qx, qy) == clBlack) ++ways;
-      }
-      c.corridor = ways <= 1;
-    }
-    // While others contest the ground, a lane's far end can be closed before it gets there: a
-    // region it reaches only by a lane counts half.
-    for (int i = 0; i < n; ++i) {
-      Candidate& c = cands[std::size_t(i)];
-      if (!m.separated && c.corridor && !c.exact && c.room != LONG_MAX &&
-          c.room > tuning_.FillBudget)
-        c.room /= 2;
-    }
-    // Room first: the biggest region.
-    long best_room = 0;
-    for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
-    // Walled off alone, the region it keeps is all it has left: only estimates within a few
-    // percent count alike. While others contest the ground, within a wider margin.
-    const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
-                            : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
-                                          : best_room - best_room * tuning_.ContestSlackPct / 100;
-    // Holding most of the ground already, it stops drawing lines across it and fills it.
-    const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
-    long best = LONG_MIN;
-    chosen = cands[0].dir;
-    for (int i = 0; i < n; ++i) {
-      const Candidate& c = cands[std::size_t(i)];
-      // A region filled to its end is known: it must be as large as the best. Estimates of
-      // regions too big to fill are rough, and a way into one may be cut off before it is used.
-      if (c.room < (c.exact ? best_room : floor_room)) continue;
-      long score = 0;
-      if (fight) {
-        const int turn = (c.dir - m.want_dir) & 3;
-        score += (turn == 0 ? 2 : turn == 2 ? 0 : 1) * tuning_.FightWeight;
-      }
-      // A one-pixel lane (the gap beside a trail, say) commits it to follow the lane to its end
-      // whatever else happens: worse than any way into open space of the same room.
-      if (!c.corridor) score += tuning_.OpenWeight;
-      score += c.hug * tuning_.HugWeight;
-      if (c.dir == m.heading) score += tuning_.KeepWeight;
-      score += ((draw >> c.dir) & 1);  // the draw settles what is left
-      if (score > best) {
-        best = score;
-        chosen = c.dir;
-      }
-    }
+    MeasureRooms(arena, cands, n);
+    DescribeWays(arena, x, y, cands, n);
+    DiscountLanes(m, cands, n);
+    chosen = Choose(m, cands, n, draw);
   }
   m.heading = chosen;
   const char letter = Letter(p, chosen);

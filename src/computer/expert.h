@@ -36,6 +36,7 @@ struct TExpertView {
 struct TExpertTuning {
   int FillBudget;      // pixels one local flood fill may visit
   int FillGrowth;      // at a fork of regions it cannot tell apart, the budget grows this often
+  int FillGrowFactor;  // and each time by this factor
   int CoarseBlocks;    // about how many blocks the territory grid has, whatever the arena size
   int BulletGuard;     // pixels ahead of a flying enemy bullet treated as taken
   int RiderGuard;      // pixels ahead of another rider's head, on its way, treated as taken
@@ -43,11 +44,20 @@ struct TExpertTuning {
   int FireClearAhead;  // free pixels needed ahead before firing, so its own dash flies off
   double SecureShare;  // share of the contested blocks it reaches first that ends the contest
   bool SearchReplies;  // the territory search weighs the nearest rider's replies to each way
+  // Walled off alone, the territory search runs only every this many blocks' widths of ticks.
+  int AloneSearchEvery;
+  // The territory search leaves the way it pointed only for one better by this many thousandths
+  // of the grid's blocks.
+  int SwitchMarginPermille;
+  // While contesting, a region reached only through a one-pixel lane counts this share of its
+  // room, in percent.
+  int LaneRoomPct;
   // Among the ways with room enough, a way scores:
   int FightWeight;  // per quarter turn nearer the territory search's way, while contesting
   int OpenWeight;   // for not being a one-pixel lane
   int HugWeight;    // per solid pixel around it
   int KeepWeight;   // for going on the way it went
+  int DrawWeight;   // for its bit of the decision's draw, which settles what is left
   // Room estimates within this many percent of the best count alike: walled off alone, and
   // while others contest the ground.
   int AloneSlackPct;
@@ -56,6 +66,7 @@ struct TExpertTuning {
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .FillGrowth = 4,
+                                             .FillGrowFactor = 4,
                                              .CoarseBlocks = 4000,
                                              .BulletGuard = 12,
                                              .RiderGuard = 24,
@@ -63,10 +74,14 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .FireClearAhead = 10,
                                              .SecureShare = 0.8,
                                              .SearchReplies = true,
+                                             .AloneSearchEvery = 16,
+                                             .SwitchMarginPermille = 20,
+                                             .LaneRoomPct = 50,
                                              .FightWeight = 100,
                                              .OpenWeight = 300,
                                              .HugWeight = 10,
                                              .KeepWeight = 5,
+                                             .DrawWeight = 1,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20};
 
@@ -117,13 +132,25 @@ class TExpert {
     int heading = -1;     // the direction taken last tick
   };
 
+  using Candidates = std::array<Candidate, 4>;
+
+  // The phases of a decision, in order.
+  void ForbidBulletPaths(int rider, const TExpertView& view);
+  void ForbidRiderReach(const TArena& arena, int rider, const TExpertView& view);
+  void SearchIfDue(int rider, const TExpertView& view, int x, int y);
+  int GatherWays(const TArena& arena, int x, int y, Candidates& cands);
+  void MeasureRooms(const TArena& arena, Candidates& cands, int n);
+  void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
+  void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
+  int Choose(const RiderMind& m, const Candidates& cands, int n, int draw) const;
+
   void Prepare(const TArena& arena, int round);
   void RecountBlock(const TArena& arena, int bx, int by);
   void RecountAround(const TArena& arena, int x, int y);
   void RefreshCoarse(const TArena& arena, const TExpertView& view);
   void Evaluate(int rider, const TExpertView& view, int x, int y);
-  void Fill(const TArena& arena, Candidate& c, std::array<Candidate, 4>& cands, int ncand,
-            int budget, bool stop_when_shared);
+  void Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
+            bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
 
