@@ -279,6 +279,18 @@ void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int nca
   }
 }
 
+// Whether another riding head is within the fight's range of this one.
+bool TExpert::RivalNear(int rider, const TExpertView& view) const {
+  if (long(cw_) * ch_ < tuning_.FightRangeArea) return true;
+  const TPoint me = view.Heads[std::size_t(rider)];
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    if (o == rider || !view.Riding[std::size_t(o)]) continue;
+    const TPoint h = view.Heads[std::size_t(o)];
+    if (std::abs(h.X - me.X) + std::abs(h.Y - me.Y) <= tuning_.FightRange) return true;
+  }
+  return false;
+}
+
 // Pixels a flying bullet of another rider will cover before this rider moves again.
 void TExpert::ForbidBulletPaths(int rider, const TExpertView& view) {
   if (!view.BulletsOn) return;
@@ -408,7 +420,7 @@ int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw
                           : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
                                         : best_room - best_room * tuning_.ContestSlackPct / 100;
   // Holding most of the ground already, it stops drawing lines across it and fills it.
-  const bool fight = !m.separated && !m.secure && m.want_dir >= 0;
+  const bool fight = !m.separated && !m.secure && m.want_dir >= 0 && m.rival_near;
   long best = LONG_MIN;
   int chosen = cands[0].dir;
   for (int i = 0; i < n; ++i) {
@@ -450,6 +462,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
   if (m.heading < 0 || view.Tick == 1) m.heading = -1;
   head_ = {x, y};
 
+  m.rival_near = RivalNear(rider, view);
   nforbidden_ = 0;
   ForbidBulletPaths(rider, view);
   ForbidRiderReach(arena, rider, view);

@@ -58,6 +58,10 @@ struct TExpertTuning {
   int HugWeight;    // per solid pixel around it
   int KeepWeight;   // for going on the way it went
   int DrawWeight;   // for its bit of the decision's draw, which settles what is left
+  // In arenas of at least FightRangeArea pixels, where a block step is a long line that cuts its
+  // own ground, the territory search pulls only while another head is within FightRange pixels.
+  int FightRange;
+  int FightRangeArea;
   // Room estimates within this many percent of the best count alike: walled off alone, and
   // while others contest the ground.
   int AloneSlackPct;
@@ -82,6 +86,8 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .HugWeight = 10,
                                              .KeepWeight = 5,
                                              .DrawWeight = 1,
+                                             .FightRange = 100,
+                                             .FightRangeArea = 1500000,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20};
 
@@ -128,13 +134,15 @@ class TExpert {
     int eval_block = -1;
     int want_dir = -1;  // the way the territory search points, -1 none
     bool separated = false;
-    bool secure = false;  // it reaches most of the contested blocks first
-    int heading = -1;     // the direction taken last tick
+    bool secure = false;     // it reaches most of the contested blocks first
+    int heading = -1;        // the direction taken last tick
+    bool rival_near = true;  // another head is within the fight's range
   };
 
   using Candidates = std::array<Candidate, 4>;
 
   // The phases of a decision, in order.
+  bool RivalNear(int rider, const TExpertView& view) const;
   void ForbidBulletPaths(int rider, const TExpertView& view);
   void ForbidRiderReach(const TArena& arena, int rider, const TExpertView& view);
   void SearchIfDue(int rider, const TExpertView& view, int x, int y);

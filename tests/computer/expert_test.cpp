@@ -173,6 +173,43 @@ TEST(Expert, HeadsLeftOutsideByASmallerWindow) {
   EXPECT_NE(std::string("ji").find(Steer(e, a, v)), std::string::npos);
 }
 
+// In an arena big enough that a block step is a long line, the territory search pulls only
+// while another head is near. Rider 1 starts beside the bottom wall, where hugging the wall and
+// the pull towards the other rider disagree; its first moves are compared with those of an
+// Expert without the pull and one that always feels it.
+TEST(Expert, PullsTowardsTheTerritoryOnlyNearARivalInABigArena) {
+  auto moves = [](const TExpertTuning& t, TPoint rival) {
+    TArena a(1600, 1000);
+    TExpert e(t);
+    TExpertView v = ViewOf({800, 998});
+    v.Riding[1] = true;
+    v.Heads[1] = rival;
+    a.Write(rival.X, rival.Y, clBlue);
+    TRandom random;
+    random.Seed(99);
+    std::array<char, 4> preferred{'l', '4', 't', 's'};
+    std::string out;
+    for (int k = 0; k < 60; ++k) {
+      const TPoint h = v.Heads[0];
+      a.Write(h.X, h.Y, clBlue);
+      const char c = e.Steer(a, random, 0, v, preferred);
+      out += c;
+      const TPoint s = StepOf(kPlayers[0], c);
+      v.Heads[0] = {h.X + s.X, h.Y + s.Y};
+      ++v.Tick;
+    }
+    return out;
+  };
+  TExpertTuning no_pull = kExpertTuning;
+  no_pull.FightWeight = 0;
+  TExpertTuning always = kExpertTuning;
+  always.FightRangeArea = 1600 * 1000 + 1;
+  const TPoint far{800, 20}, near{800, 998 - kExpertTuning.FightRange / 2};
+  ASSERT_NE(moves(always, far), moves(no_pull, far));  // the position tells them apart
+  EXPECT_EQ(moves(kExpertTuning, far), moves(no_pull, far));
+  EXPECT_EQ(moves(kExpertTuning, near), moves(always, near));
+}
+
 TEST(Expert, FiresOnlyAtAHeadLinedUpWithRoomForItsDash) {
   struct FireCase {
     const char* name;
