@@ -220,10 +220,18 @@ void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int nca
     const TPoint f = forbidden_[std::size_t(i)];
     if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_) stamp_[at(f.X, f.Y)] = s;
   }
-  int others = 0;  // candidates not yet reached
-  for (int k = 0; k < ncand; ++k)
-    if (!cands[std::size_t(k)].filled && &cands[std::size_t(k)] != &c) ++others;
-  if (!stop_when_shared) others = -1;
+  int others = 0;      // candidates not yet reached
+  bool apart = false;  // some way lies in another region, filled before
+  for (int k = 0; k < ncand; ++k) {
+    if (&cands[std::size_t(k)] == &c) continue;
+    if (cands[std::size_t(k)].filled)
+      apart = true;
+    else
+      ++others;
+  }
+  // Reaching the rest proves one region for every way only when no way was found apart; else
+  // this region's room must be measured against the other's.
+  if (!stop_when_shared || apart) others = -1;
   int head = 0, tail = 0;
   int colour[2] = {0, 0};
   std::array<int, 8> touched{};

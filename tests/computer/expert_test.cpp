@@ -102,6 +102,21 @@ TEST(Expert, TakesTheLargerRegionAtAFork) {
   }
 }
 
+// Two ways into one pocket and a third, tried first, into a larger region: that the last two
+// reach each other says nothing about the first, whose room still has to win.
+TEST(Expert, WeighsAPocketReachedTwiceAgainstTheWayApart) {
+  const std::vector<Case> cases{
+      {"pocket left and above", {"#########", "#..######", "#.A.....#", "#########"}, 'l'},
+      {"pocket left and below", {"#########", "#.A.....#", "#..######", "#########"}, 'l'},
+  };
+  for (const Case& c : cases) {
+    TArena a;
+    const TPoint head = Draw(a, c.rows);
+    TExpert e;
+    EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
+  }
+}
+
 // Two dead-end corridors both longer than a first fill: the fill grows until it can tell the
 // longer one. Without growing it could not, and the two orientations would not both pass.
 TEST(Expert, FillsAgainWhenBothWaysOutgrowTheFirstFill) {
