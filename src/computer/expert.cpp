@@ -73,6 +73,7 @@ void TExpert::Reserve(int cw, int ch) {
   const std::size_t n = std::size_t(gw_) * std::size_t(gh_);
   count_.assign(n, 0);
   search_.Reserve(int(n));
+  duel_.Reserve(tuning_.DuelRadius, tuning_.DuelBudget);
   cqueue_.assign(n, 0);
   comp_.assign(n, -1);
   comp_size_.assign(n, 0);
@@ -418,8 +419,34 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
   }
 }
 
+// With another head close by, the pixel duel weighs each way against the nearest one's replies.
+bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
+                        int n) {
+  if (tuning_.DuelWeight == 0 || n < 2) return false;
+  const TPoint me = view.Heads[std::size_t(rider)];
+  int nearest = -1, near_d = tuning_.DuelRange + 1;
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    if (o == rider || !view.Riding[std::size_t(o)]) continue;
+    const TPoint h = view.Heads[std::size_t(o)];
+    const int d = std::abs(h.X - me.X) + std::abs(h.Y - me.Y);
+    if (d < near_d) {
+      near_d = d;
+      nearest = o;
+    }
+  }
+  if (nearest < 0) return false;
+  TPoint ways[4];
+  for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
+  std::array<long, 4> score{};
+  const bool ok = duel_.Score(arena, me, view.Heads[std::size_t(nearest)], ways, n, score);
+  work_.FillPixels += duel_.Work();
+  if (!ok) return false;
+  for (int i = 0; i < n; ++i) cands[std::size_t(i)].duel = score[std::size_t(i)];
+  return true;
+}
+
 // Room first, then the weights among the ways with room enough.
-int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw) const {
+int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const {
   long best_room = 0;
   for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
   // Walled off alone, the region it keeps is all it has left: only estimates within a few
@@ -447,6 +474,7 @@ int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw
     score += c.hug * tuning_.HugWeight;
     if (c.dir == m.heading) score += tuning_.KeepWeight;
     score += ((draw >> c.dir) & 1) * tuning_.DrawWeight;
+    if (duel) score += c.duel * tuning_.DuelWeight;
     if (score > best) {
       best = score;
       chosen = c.dir;
@@ -486,7 +514,8 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     MeasureRooms(arena, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
-    chosen = Choose(m, cands, n, draw);
+    const bool duel = WeighDuel(arena, rider, view, cands, n);
+    chosen = Choose(m, cands, n, draw, duel);
   }
   m.heading = chosen;
   const char letter = Letter(p, chosen);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_duel.h"
 #include "computer/expert_search.h"
 #include "engine/arena.h"
 #include "engine/players.h"
@@ -62,6 +63,12 @@ struct TExpertTuning {
   // own ground, the territory search pulls only while another head is within FightRange pixels.
   int FightRange;
   int FightRangeArea;
+  // Within DuelRange pixels of another head, a best-reply search at the pixels in a square of
+  // DuelRadius around the two weighs each way: DuelWeight per pixel of territory. 0: none.
+  int DuelRange;
+  int DuelRadius;
+  int DuelWeight;
+  int DuelBudget;  // pixels each of the duel's leaves may reach
   // Room estimates within this many percent of the best count alike: walled off alone, and
   // while others contest the ground.
   int AloneSlackPct;
@@ -88,6 +95,10 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DrawWeight = 1,
                                              .FightRange = 100,
                                              .FightRangeArea = 1500000,
+                                             .DuelRange = 60,
+                                             .DuelRadius = 60,
+                                             .DuelWeight = 5,
+                                             .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20};
 
@@ -128,6 +139,7 @@ class TExpert {
     long room = 0;          // how many pixels the region behind it offers, estimated when big
     int hug = 0;            // solid pixels around it
     bool corridor = false;  // at most one free pixel onwards
+    long duel = 0;          // territory near the heads after the rival's worst reply
   };
   struct RiderMind {
     int last_eval_tick = -1000000;
@@ -150,7 +162,8 @@ class TExpert {
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
   void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
-  int Choose(const RiderMind& m, const Candidates& cands, int n, int draw) const;
+  bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
+  int Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const;
 
   void Prepare(const TArena& arena, int round);
   void RecountBlock(const TArena& arena, int bx, int by);
@@ -179,6 +192,7 @@ class TExpert {
   bool labels_dirty_ = true;
   std::vector<int> cqueue_;
   TCoarseSearch search_;
+  TPixelDuel duel_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
   bool round_start_ = true;

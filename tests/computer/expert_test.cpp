@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "computer/expert.h"
+#include "computer/expert_duel.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -11,8 +12,9 @@ namespace {
 using namespace vortelle;
 using namespace vortelle::testing;
 
-// An arena drawn in text: '#' solid, '.' free, 'A' rider 1's head (free). Returns the head.
-TPoint Draw(TArena& a, const std::vector<std::string>& rows) {
+// An arena drawn in text: '#' solid, '.' free, 'A' rider 1's head (free), 'B' another head
+// (left in rival when given). Returns rider 1's head.
+TPoint Draw(TArena& a, const std::vector<std::string>& rows, TPoint* rival = nullptr) {
   TPoint head{-1, -1};
   a.Resize(int(rows[0].size()), int(rows.size()));
   for (int y = 0; y < int(rows.size()); ++y)
@@ -20,6 +22,7 @@ TPoint Draw(TArena& a, const std::vector<std::string>& rows) {
       const char c = rows[std::size_t(y)][std::size_t(x)];
       a.Write(x, y, c == '#' ? clBlue : clBlack);
       if (c == 'A') head = {x, y};
+      if (c == 'B' && rival != nullptr) *rival = {x, y};
     }
   return head;
 }
@@ -39,6 +42,9 @@ char Steer(TExpert& e, const TArena& a, const TExpertView& v) {
   std::array<char, 4> preferred{'l', '4', 't', 's'};
   return e.Steer(a, random, 0, v, preferred);
 }
+
+constexpr int kDx4[4] = {1, 0, -1, 0};
+constexpr int kDy4[4] = {0, 1, 0, -1};
 
 struct Case {
   const char* name;
@@ -223,6 +229,55 @@ TEST(Expert, PullsTowardsTheTerritoryOnlyNearARivalInABigArena) {
   ASSERT_NE(moves(always, far), moves(no_pull, far));  // the position tells them apart
   EXPECT_EQ(moves(kExpertTuning, far), moves(no_pull, far));
   EXPECT_EQ(moves(kExpertTuning, near), moves(always, near));
+}
+
+// The pixel duel: each of A's ways against B's worst reply. Ways are right, down, left, up.
+TEST(ExpertDuel, WeighsEachWayAgainstTheWorstReply) {
+  constexpr long kDecided = 1L << 20;  // beyond any count of pixels: a head without a way on
+  const std::string open(31, '.');
+  std::vector<std::string> field(21, open);
+  field[10][12] = 'A';
+  field[10][18] = 'B';
+  struct DuelCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int better, worse;  // directions: the first scores above the second
+    long floor;         // and the first scores above this
+  };
+  const std::vector<DuelCase> cases{
+      // Stepping towards B claims the ground between; stepping back gives it up.
+      {"towards the rival", field, 0, 2, LONG_MIN},
+      // Up is a one-pixel dead end: whatever B does, A has no way on.
+      {"dead end", {"#.#####", "#A....#", "#....B#", "#######"}, 0, 3, -kDecided},
+      // B's corridor opens only beside A: A stepping into the opening leaves B no way on.
+      {"shuts the rival in",
+       {"#########", "#B#######", "#.#######", "#.A.....#", "#.......#", "#########"},
+       2,
+       0,
+       kDecided},
+  };
+  for (const DuelCase& c : cases) {
+    TArena a;
+    TPoint rival{};
+    const TPoint me = Draw(a, c.rows, &rival);
+    a.Write(me.X, me.Y, clBlue);
+    a.Write(rival.X, rival.Y, clBlue);
+    TPixelDuel duel;
+    duel.Reserve(20, 4000);
+    TPoint ways[4];
+    for (int d = 0; d < 4; ++d) ways[d] = {me.X + kDx4[d], me.Y + kDy4[d]};
+    std::array<long, 4> score{};
+    ASSERT_TRUE(duel.Score(a, me, rival, ways, 4, score)) << c.name;
+    EXPECT_GT(score[std::size_t(c.better)], score[std::size_t(c.worse)]) << c.name;
+    EXPECT_GT(score[std::size_t(c.better)], c.floor) << c.name;
+  }
+  // Heads further apart than the square holds: no answer.
+  TArena a(100, 20);
+  TPixelDuel duel;
+  duel.Reserve(20, 4000);
+  const TPoint ways[1] = {{6, 10}};
+  std::array<long, 4> score{};
+  EXPECT_FALSE(duel.Score(a, {5, 10}, {80, 10}, ways, 1, score));
 }
 
 TEST(Expert, FiresOnlyAtAHeadLinedUpWithRoomForItsDash) {
