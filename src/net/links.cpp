@@ -38,14 +38,14 @@ THostLink::THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcom
 
 THostLink::TMachine* THostLink::Find(int peer) {
   for (TMachine& m : machines_)
-    if (m.Peer == peer && m.Active) return &m;
+    if (m.Peer == peer && m.Here()) return &m;
   return nullptr;
 }
 
 void THostLink::Refuse(TMachine& m, const std::string& reason) {
   transport_.Send(m.Peer, Encode(TRefuse{reason}));
   transport_.Disconnect(m.Peer);
-  m.Active = false;
+  m.Leave();
   m.Refused = reason;
 }
 
@@ -53,7 +53,7 @@ void THostLink::Welcome(TMachine& m) {
   welcome_.Riders = m.Riders;
   welcome_.Delay = std::uint8_t(delay_);
   transport_.Send(m.Peer, Encode(welcome_));
-  m.Welcomed = true;
+  m.Welcome();
   m.Coverage = delay_ - 1;
   m.LastHeard = m.WelcomedAt = transport_.NowMs();
   // A spectator who comes late gets the match so far, a slice at a time (SendArchive).
@@ -62,18 +62,17 @@ void THostLink::Welcome(TMachine& m) {
 
 void THostLink::SendArchive(std::size_t slice) {
   for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed) continue;
+    if (!m.CanBeSentBundles()) continue;
     const std::size_t end = std::min(history_.size(), m.Archived + slice);
     for (; m.Archived < end; ++m.Archived) transport_.Send(m.Peer, history_[m.Archived]);
   }
 }
 
 void THostLink::OnHello(TMachine& m, const THello& hello) {
-  if (m.Hello) {
+  if (!m.AwaitsHello()) {
     ++counters_.OutOfPlace;
     return;
   }
-  m.Hello = true;
   const std::string version_problem = VersionMismatch(welcome_.Version, hello.Version);
   if (!version_problem.empty()) {
     Refuse(m, "Cannot join: " + version_problem);
@@ -81,13 +80,12 @@ void THostLink::OnHello(TMachine& m, const THello& hello) {
   }
   if (hello.Watch) {
     int watching = 0;
-    for (const TMachine& o : machines_) watching += o.Active && o.Accepted && o.Watch;
+    for (const TMachine& o : machines_) watching += o.TakesPart() && o.Watch;
     if (watching >= kMaxSpectators) {
       Refuse(m, "Cannot join: the game has all the spectators it takes");
       return;
     }
-    m.Watch = true;
-    m.Accepted = true;
+    m.Accept(true);
     if (started_) Welcome(m);
     return;
   }
@@ -104,7 +102,7 @@ void THostLink::OnHello(TMachine& m, const THello& hello) {
     return;
   }
   m.Riders = want;
-  m.Accepted = true;
+  m.Accept(false);
   granted_ |= want;
   m.PingSent = transport_.NowMs();
   transport_.Send(m.Peer, Encode(TBeat{}));
@@ -123,7 +121,7 @@ void THostLink::Pending(std::uint32_t point, const record::TBoardChange& change,
 
 void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
   // An honest machine is never further ahead than the input delay allows.
-  if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage ||
+  if (!m.CountsForProgress() || in.Through <= m.Coverage || in.From != m.Coverage ||
       in.Through > next_point_ + 2 * kMaxDelay) {
     ++counters_.OutOfPlace;
     return;
@@ -137,7 +135,7 @@ void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
     Pending(c.Point, c.Change, index);
   }
   m.Coverage = in.Through;
-  m.Playing = true;
+  m.Play();
 }
 
 void THostLink::OnHash(TMachine& m, const THash& h) {
@@ -168,32 +166,33 @@ void THostLink::Stop(const std::string& reason) {
   ended_ = reason;
   const std::string bytes = Encode(TStop{reason});
   for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+    if (m.CanBeSentBundles()) transport_.Send(m.Peer, bytes);
 }
 
 void THostLink::Depart(TMachine& m) {
-  if (!m.Active) return;
-  m.Active = false;
+  if (!m.Here()) return;
+  const bool player = m.CountsForProgress(), holds_riders = m.TakesPart() && !m.Watch;
+  m.Leave();
   transport_.Disconnect(m.Peer);
-  if (m.Welcomed && !m.Watch) {
+  if (player) {
     newly_taken_ |= std::uint8_t(m.Riders & ~taken_);
     const int index = int(&m - machines_.data());
     std::erase_if(pending_, [&](const TPending& p) { return p.Machine == index; });
   }
-  if (!started_ && m.Accepted && !m.Watch) granted_ &= std::uint8_t(~m.Riders);
+  if (!started_ && holds_riders) granted_ &= std::uint8_t(~m.Riders);
 }
 
 void THostLink::Handle(TNetEvent& ev) {
   if (ev.Kind == TNetEventKind::Connected) {
     int count = 0;
-    for (const TMachine& m : machines_) count += m.Active;
+    for (const TMachine& m : machines_) count += m.Here();
     TMachine fresh;
     fresh.Peer = ev.Peer;
     fresh.LastHeard = fresh.Connected = transport_.NowMs();
     // A slot of a machine that came and went without taking part is used again, so machines
     // that keep coming cost nothing; those that took part keep theirs (inputs name them).
     auto slot = std::find_if(machines_.begin(), machines_.end(),
-                             [](const TMachine& m) { return !m.Active && !m.Welcomed && !m.Accepted; });
+                             [](const TMachine& m) { return m.SlotFree(); });
     TMachine& m = slot != machines_.end() ? (*slot = fresh) : machines_.emplace_back(fresh);
     if (count >= 4 + kMaxSpectators) Refuse(m, "Cannot join: the game is full");
     return;
@@ -218,7 +217,7 @@ void THostLink::Handle(TNetEvent& ev) {
   } else if (const auto* input = std::get_if<TInput>(&*d.Message)) {
     OnInput(*m, int(m - machines_.data()), *input);
   } else if (const auto* hash = std::get_if<THash>(&*d.Message)) {
-    if (m->Welcomed)
+    if (m->HasMatch())
       OnHash(*m, *hash);
     else
       ++counters_.OutOfPlace;
@@ -244,10 +243,10 @@ void THostLink::Service(int timeout_ms) {
 void THostLink::CheckHellos() {
   const std::int64_t now = transport_.NowMs();
   for (TMachine& m : machines_)
-    if (m.Active && !m.Hello && now - m.Connected > limits_.HelloMs) {
+    if (m.AwaitsHello() && now - m.Connected > limits_.HelloMs) {
       // Said nothing: it takes no place any longer.
       transport_.Disconnect(m.Peer);
-      m.Active = false;
+      m.Leave();
     }
 }
 
@@ -257,43 +256,43 @@ void THostLink::Beat() {
   last_beat_ = now;
   const std::string bytes = Encode(TBeat{});
   for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+    if (m.CanBeSentBundles()) transport_.Send(m.Peer, bytes);
 }
 
 void THostLink::CheckSilence() {
   const std::int64_t now = transport_.NowMs();
   for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed) continue;
+    if (!m.CanBeSentBundles()) continue;
     const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
     // A spectator is only let go; it has its match to set up and maybe a long way to catch up.
-    if (now - heard > (m.Playing ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
+    if (now - heard > (m.HasPlayed() ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
   }
 }
 
 void THostLink::CheckProgress(std::uint32_t point, std::int64_t waiting_since) {
   const std::int64_t now = transport_.NowMs();
   for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed || m.Watch || m.Coverage >= point) continue;
+    if (!m.CountsForProgress() || m.Coverage >= point) continue;
     // Beats and acknowledgements say a machine is there, not that it plays: only its inputs
     // move the match on.
-    const std::int64_t since = m.Playing ? waiting_since : m.WelcomedAt;
-    if (now - since > (m.Playing ? limits_.ProgressMs : limits_.FirstWordMs)) Depart(m);
+    const std::int64_t since = m.HasPlayed() ? waiting_since : m.WelcomedAt;
+    if (now - since > (m.HasPlayed() ? limits_.ProgressMs : limits_.FirstWordMs)) Depart(m);
   }
 }
 
 bool THostLink::Ready(const TLog& log) {
   for (; told_ < machines_.size(); ++told_) {
     const TMachine& m = machines_[told_];
-    if (!m.Hello && m.Active) break;
+    if (m.AwaitsHello()) break;
     if (!log) continue;
-    if (m.Accepted)
+    if (m.TookPart())
       log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
     else if (!m.Refused.empty())
       log("refused a machine: " + m.Refused);
   }
   bool measured = true;
   for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch && m.RttMs < 0) measured = false;
+    if (m.TakesPart() && !m.Watch && m.RttMs < 0) measured = false;
   return granted_ == remote_ && measured;
 }
 
@@ -319,7 +318,7 @@ void THostLink::Leave() {
   if (ended_.empty()) {
     const std::string bytes = Encode(TStop{"The host ended the match"});
     for (TMachine& m : machines_)
-      if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+      if (m.CanBeSentBundles()) transport_.Send(m.Peer, bytes);
   }
   transport_.Flush();
 }
@@ -328,7 +327,7 @@ void THostLink::SetRemote(std::uint8_t remote) {
   if (started_) return;
   remote_ = std::uint8_t(remote & 0x0F);
   for (TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch && (m.Riders & ~remote_) != 0) {
+    if (m.TakesPart() && !m.Watch && (m.Riders & ~remote_) != 0) {
       granted_ &= std::uint8_t(~m.Riders);
       Refuse(m, "The host now steers riders " + RiderList(std::uint8_t(m.Riders & ~remote_)) +
                     " another way");
@@ -338,7 +337,7 @@ void THostLink::SetRemote(std::uint8_t remote) {
 std::vector<THostLink::TMachineView> THostLink::Machines() const {
   std::vector<TMachineView> v;
   for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
+    if (m.TakesPart()) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
   return v;
 }
 
@@ -348,13 +347,13 @@ void THostLink::Begin() {
   // match would keep on a screen.
   int rtt = 0;
   for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch) rtt = std::max(rtt, m.RttMs);
+    if (m.TakesPart() && !m.Watch) rtt = std::max(rtt, m.RttMs);
   const double tick_ms = std::max(1.0, welcome_.Settings.SpeedFactor());
   delay_ = std::uint32_t(std::clamp(1.0 + std::ceil(double(rtt) / tick_ms), 1.0, double(kMaxDelay)));
   if (fixed_delay_ != 0) delay_ = std::min(fixed_delay_, kMaxDelay);
   started_ = true;
   for (TMachine& m : machines_)
-    if (m.Active && m.Accepted) Welcome(m);
+    if (m.TakesPart()) Welcome(m);
   transport_.Flush();
 }
 
@@ -392,7 +391,7 @@ const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TCo
     if (!ended_.empty() || left_) return nullptr;
     bool ready = true;
     for (const TMachine& m : machines_)
-      if (m.Active && m.Welcomed && !m.Watch && m.Coverage < point) ready = false;
+      if (m.CountsForProgress() && m.Coverage < point) ready = false;
     if (ready) break;
     CheckProgress(point, waiting_since);
     if (WantsOut()) {
@@ -462,16 +461,16 @@ void THostLink::Linger(int ms) {
   const std::int64_t until = transport_.NowMs() + ms;
   while (transport_.NowMs() < until) {
     bool anyone = false;
-    for (const TMachine& m : machines_) anyone = anyone || (m.Active && m.Welcomed);
+    for (const TMachine& m : machines_) anyone = anyone || m.CanBeSentBundles();
     if (!anyone) break;
     Service(10);
   }
   // The match is over here: a spectator still behind gets the rest before the goodbye.
   SendArchive(history_.size());
   for (TMachine& m : machines_)
-    if (m.Active) {
+    if (m.Here()) {
       transport_.Disconnect(m.Peer);
-      m.Active = false;
+      m.Leave();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/host_machine.h"
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/pilot.h"
@@ -107,24 +108,7 @@ class THostLink : public ILockstepLink {
   const std::string& Ended() const override { return ended_; }
 
  private:
-  struct TMachine {
-    int Peer = -1;
-    bool Hello = false;     // said who it is
-    bool Accepted = false;  // takes part (a player or a spectator)
-    bool Welcomed = false;  // has the match
-    bool Active = true;     // still connected
-    bool Watch = false;
-    std::uint8_t Riders = 0;
-    std::uint32_t Coverage = 0;  // its inputs are in for every point up to here
-    bool Playing = false;        // has sent inputs
-    std::int64_t Connected = 0;  // when it came, for its hello
-    std::int64_t WelcomedAt = 0;
-    std::size_t Archived = 0;    // bundles of history_ it has been sent
-    std::int64_t LastHeard = 0;
-    std::int64_t PingSent = -1;
-    int RttMs = -1;
-    std::string Refused;  // why it was turned away
-  };
+  using TMachine = THostMachine;
   struct TPending {
     std::uint32_t Point;
     record::TBoardChange Change;
