@@ -5,6 +5,10 @@
 
 namespace vortelle::net {
 
+// The longest input delay the host sets, in message points; an honest machine's inputs reach no
+// further than twice that past the point the host is at.
+inline constexpr std::uint32_t kMaxDelay = 30;
+
 // Where a machine is in its life on the host. It only moves on: Connected, Accepted, Welcomed,
 // Playing, and from any of them to one of the two ends.
 enum class TLife : std::uint8_t {
