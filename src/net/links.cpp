@@ -1,9 +1,6 @@
 #include "net/links.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "engine/players.h"
 
 namespace vortelle::net {
 
