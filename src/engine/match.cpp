@@ -34,7 +34,56 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
   }
 }
 
-void TMatch::Run() {
+bool TMatch::Advance() {
+  for (;;) {
+    switch (phase_) {
+      case TMatchPhase::MatchStart:
+        StartMatch();
+        phase_ = round_index_ < rounds_ ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        break;
+      case TMatchPhase::RoundStart:
+        // A map that cannot be placed ends the match: say so before the host is asked.
+        phase_ = TMatchPhase::Ended;
+        StartRound();
+        phase_ = TMatchPhase::BoardReset;
+        return true;
+      case TMatchPhase::BoardReset:
+        ResetBoard();
+        phase_ = TMatchPhase::Ticking;
+        return true;
+      case TMatchPhase::Ticking:
+        if (!StartTick()) {
+          phase_ = TMatchPhase::Ended;
+          return false;
+        }
+        if (board_.PauseLbl != 'p') return FinishTick();
+        labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
+        labels_.Show(TPlayLabel::PauseLbl);
+        phase_ = TMatchPhase::Paused;
+        break;
+      case TMatchPhase::Paused:
+        if (board_.PauseLbl == 'p') {
+          host_.ProcessMessagesWhilePaused();
+          if (!host_.PlayVisible()) board_.PauseLbl = 'o';
+          return true;
+        }
+        labels_.Hide(TPlayLabel::PauseLbl);
+        return FinishTick();
+      case TMatchPhase::RoundOutcome:
+        CloseRound();
+        phase_ = round_index_ < rounds_ ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        break;
+      case TMatchPhase::GameOver:
+        ShowGameOver();
+        phase_ = TMatchPhase::Ended;
+        return false;
+      case TMatchPhase::Ended:
+        return false;
+    }
+  }
+}
+
+void TMatch::StartMatch() {
   for (TRiderState& r : riders_) r.Score = 0.0f;
   host_.SetSettingsVisible(false);
   for (int r = 1; r < kMaxPlayers; ++r) {
@@ -51,17 +100,16 @@ void TMatch::Run() {
   // A quit left pending from before the match (Esc between matches) would end this one at its
   // first tick with the Settings window hidden. A pending pause is kept.
   if (board_.QuitLbl == 'q') board_.QuitLbl = 'e';
+}
 
-  while (round_index_ < rounds_) {
-    if (!PlayRound()) return;
-  }
+void TMatch::ShowGameOver() {
   labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
   labels_.Show(TPlayLabel::GameOverLbl);
   host_.OnMatchEvent(TMatchEvent::GameOver, -1);
   if (host_.PlayVisible()) host_.SetSettingsVisible(true);
 }
 
-bool TMatch::PlayRound() {
+void TMatch::StartRound() {
   board_.AliveLbl.fill(false);
   labels_.Hide(TPlayLabel::GameOverLbl);
   labels_.Hide(TPlayLabel::WinLbl);
@@ -92,6 +140,9 @@ bool TMatch::PlayRound() {
   labels_.Show(TPlayLabel::Label5);
   labels_.Show(TPlayLabel::RoundLbl);
   host_.ProcessMessages();
+}
+
+void TMatch::ResetBoard() {
   host_.OnMatchEvent(TMatchEvent::RoundBanner, -1);
   host_.Sleep(kRoundWaitMs);
   labels_.Hide(TPlayLabel::Label5);
@@ -116,19 +167,16 @@ bool TMatch::PlayRound() {
     s.Bullet.Cooldown = 0;
     preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
   }
+}
 
-  while (round_over_ == 0) {
-    if (!PlayTick()) return false;
-  }
+void TMatch::CloseRound() {
   host_.OnRoundOver(*this);
-
   host_.Sleep(kRoundWaitMs);
   // A one-rider match counts points per round; the label keeps them until the next first tick.
   if (players_ == 1) riders_[0].Score = 0.0f;
   labels_.Hide(TPlayLabel::WinLbl);
   labels_.Hide(TPlayLabel::BonusLbl);
   ++round_index_;
-  return true;
 }
 
 void TMatch::DrawFrame() {
@@ -139,7 +187,7 @@ void TMatch::DrawFrame() {
   for (int y = 0; y < h; ++y) arena_.WriteMapPixel(w - 1, y, clBlue);
 }
 
-bool TMatch::PlayTick() {
+bool TMatch::StartTick() {
   ++tick_;
   if (!host_.PlayVisible()) return false;
   host_.PaceWait(speed_factor_);
@@ -159,10 +207,13 @@ bool TMatch::PlayTick() {
     RiderStep(r);
     if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
   }
+  return true;
+}
 
-  if (board_.PauseLbl == 'p') Pause();
+bool TMatch::FinishTick() {
   if (board_.QuitLbl == 'q') {
     board_.QuitLbl = 'e';
+    phase_ = TMatchPhase::Ended;
     return false;
   }
   if (bullets_on_) StepLiveBullets();
@@ -171,7 +222,12 @@ bool TMatch::PlayTick() {
   AssertTickInvariants(*this, board_);
   host_.OnTickEnd(*this);
   host_.ProcessMessages();
-  return host_.PlayVisible();
+  if (!host_.PlayVisible()) {
+    phase_ = TMatchPhase::Ended;
+    return false;
+  }
+  phase_ = round_over_ != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
+  return true;
 }
 
 TBulletResult TMatch::StepBullet(int rider) {
@@ -199,16 +255,6 @@ void TMatch::StepAfterTurn(int rider) {
   // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
   if (StepBullet(rider) == TBulletResult::Refused) return;
   ++riders_[std::size_t(rider)].Bullet.StepCount;
-}
-
-void TMatch::Pause() {
-  labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
-  labels_.Show(TPlayLabel::PauseLbl);
-  while (board_.PauseLbl == 'p') {
-    host_.ProcessMessagesWhilePaused();
-    if (!host_.PlayVisible()) board_.PauseLbl = 'o';
-  }
-  labels_.Hide(TPlayLabel::PauseLbl);
 }
 
 }  // namespace vortelle

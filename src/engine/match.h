@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "bullets/bullet.h"
@@ -15,16 +16,41 @@
 
 namespace vortelle {
 
+// Where a match stands between two calls of Advance.
+enum class TMatchPhase : std::uint8_t {
+  MatchStart,    // Go! pressed, nothing done yet
+  RoundStart,    // next: the round's set-up and its banner
+  BoardReset,    // the banner is up: next, its wait and the board's reset
+  Ticking,       // next: a tick, from its start
+  Paused,        // a tick stopped after the riders' steps, until the pause ends
+  RoundOutcome,  // the round ended: next, the outcome's wait
+  GameOver,      // the last round closed: next, "Game Over!"
+  Ended,         // over, quit or abandoned
+};
+
 // One match, from Go! to its end. Everything it changes besides the arena, the labels and the
 // control board lives in this object and goes with it.
+//
+// The match keeps where it stands as data and moves on when told: each Advance plays up to and
+// including the next message point (the host's ProcessMessages or ProcessMessagesWhilePaused),
+// so whoever owns the loop sets its pace.
 class TMatch {
  public:
   TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoard& board,
          const TMatchSettings& settings);
 
-  // Plays all rounds; returns when the match is over, quit or abandoned. Throws what the
-  // host's PlaceMap throws (a custom map that cannot be used).
-  void Run();
+  // Plays on to the next message point and through it; false once the match is over (the call
+  // that ends it may have passed a message point first). Throws what the host's PlaceMap
+  // throws (a custom map that cannot be used); the match is then over.
+  bool Advance();
+
+  // Plays all rounds; returns when the match is over, quit or abandoned.
+  void Run() {
+    while (Advance()) {
+    }
+  }
+
+  TMatchPhase Phase() const { return phase_; }
 
   const TRiderState& Rider(int rider) const { return riders_[std::size_t(rider)]; }
   const std::array<char, 4>& Preferred() const { return preferred_; }
@@ -39,14 +65,18 @@ class TMatch {
   double SpeedFactor() const { return speed_factor_; }
 
  private:
-  bool PlayRound();  // false: the match ends now
-  bool PlayTick();   // false: the match ends now
+  void StartMatch();
+  void StartRound();  // up to the banner's message point
+  void ResetBoard();  // from the banner's wait to the first tick
+  bool StartTick();   // up to the pause test; false: the match ends now
+  bool FinishTick();  // from the quit test through its message point; sets the phase
+  void CloseRound();
+  void ShowGameOver();
   void DrawFrame();
   void RiderStep(int rider);
   TBulletResult StepBullet(int rider);  // one step, reported to the host
   void StepLiveBullets();
   void StepAfterTurn(int rider);
-  void Pause();
   void EndOfRoundTest();
   void ShowScores();
   TExpertView ExpertView() const;
@@ -67,6 +97,7 @@ class TMatch {
 
   std::array<TRiderState, 4> riders_{};
   std::array<char, 4> preferred_{};
+  TMatchPhase phase_ = TMatchPhase::MatchStart;
   TRandom random_;
   int rounds_ = 0;
   int round_index_ = 0;

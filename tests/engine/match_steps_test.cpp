@@ -212,6 +212,13 @@ std::vector<std::string> SplitScenarios(const std::string& text) {
   return out;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 TEST(MatchSteps, TheHostSeesTheSameCallsInTheSameOrder) {
   const std::string path = VORTELLE_HOST_CALLS;
   if (std::getenv("VORTELLE_WRITE_HOST_CALLS") != nullptr) {
@@ -223,7 +230,13 @@ TEST(MatchSteps, TheHostSeesTheSameCallsInTheSameOrder) {
   ASSERT_EQ(pinned.size(), Scenarios().size()) << path;
   for (std::size_t i = 0; i < pinned.size(); ++i) {
     SCOPED_TRACE(Scenarios()[i].name);
-    EXPECT_EQ(Play(Scenarios()[i]), pinned[i]);
+    const std::vector<std::string> got = Lines(Play(Scenarios()[i])), want = Lines(pinned[i]);
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    if (at == got.size() && at == want.size()) continue;
+    ADD_FAILURE() << "first difference at line " << at + 1 << "\n  played: "
+                  << (at < got.size() ? got[at] : "(end)")
+                  << "\n  pinned: " << (at < want.size() ? want[at] : "(end)");
   }
 }
 
