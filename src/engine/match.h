@@ -28,6 +28,28 @@ enum class TMatchPhase : std::uint8_t {
   Ended,         // over, quit or abandoned
 };
 
+// Everything a match holds besides the arena, as a value: the riders, the bullets, the scores,
+// the generator, the board, the labels, the Expert riders' memory, where the match stands, and
+// the arena's mark of the same moment. Saving into the same state again allocates nothing.
+struct TMatchState {
+  TMatchPhase Phase = TMatchPhase::MatchStart;
+  std::array<TRiderState, 4> Riders{};
+  std::array<char, 4> Preferred{};
+  std::uint32_t Random = 0;
+  int Rounds = 0;
+  int RoundIndex = 0;
+  int RoundOver = 0;
+  int Tick = 0;
+  int CrashCount = 0;
+  int Winner = 0;
+  double SpeedFactor = 0.0;
+  std::array<int, 4> ShownScores{};
+  TControlBoard Board;
+  TPlayLabels::TSaved Labels;
+  TExpert::TMemory Expert;  // empty unless a rider plays at Expert
+  TArena::TMark Arena;
+};
+
 // One match, from Go! to its end. Everything it changes besides the arena, the labels and the
 // control board lives in this object and goes with it.
 //
@@ -51,6 +73,15 @@ class TMatch {
   }
 
   TMatchPhase Phase() const { return phase_; }
+
+  // Going back, between two calls of Advance. Save marks the arena, so that from then on it
+  // logs its changes. Restore puts the match, the board and the labels back and rewinds the
+  // arena to the mark; false, and nothing changes, when the arena no longer holds it (a
+  // round's set-up or a resize came since, or a Release past it). States live within a round.
+  void Save(TMatchState& out);
+  bool Restore(const TMatchState& state);
+  // No state saved before this one will be restored: the arena forgets what only they need.
+  void Release(const TMatchState& state) { arena_.Release(state.Arena); }
 
   const TRiderState& Rider(int rider) const { return riders_[std::size_t(rider)]; }
   const std::array<char, 4>& Preferred() const { return preferred_; }
