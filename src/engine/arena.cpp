@@ -164,6 +164,10 @@ void TArena::HideOverlay(int slot) {
   SetOverlay(slot, false, o.left, o.top, TTextMask{}, o.color);
 }
 
+void TArena::LogPixel(std::size_t i, TColor old) {
+  pixel_log_.push_back({std::uint32_t(i), old});
+}
+
 TArena::TMark TArena::Mark() {
   if (!logging_) {
     logging_ = true;

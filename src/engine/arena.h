@@ -52,12 +52,14 @@ class TArena {
     if (unsigned(x) >= unsigned(cw_) || unsigned(y) >= unsigned(ch_)) return;
     const std::size_t i = std::size_t(y) * std::size_t(cw_) + std::size_t(x);
     if (cover_[i] != 0) {
-      if (logging_) pixel_log_.push_back({std::uint32_t(i), under_[i]});
+      if (logging_) [[unlikely]]
+        LogPixel(i, under_[i]);
       under_[i] = c;
       return;
     }
     if (shown_[i] == c) return;
-    if (logging_) pixel_log_.push_back({std::uint32_t(i), shown_[i]});
+    if (logging_) [[unlikely]]
+      LogPixel(i, shown_[i]);
     shown_[i] = c;
     if (track_dirty_) dirty_.AddPixel(x, y);
   }
@@ -136,6 +138,8 @@ class TArena {
   void SaveUnder(const Rect& r);
   void MarkDirty(const Rect& r);
   void Compact();
+  // Out of line, so that a write without a mark stays as small as it was.
+  void LogPixel(std::size_t i, TColor old);
 
   struct PixelUndo {
     std::uint32_t index;  // into shown_ or, under a label, under_
