@@ -111,6 +111,8 @@ class TMatch {
   void EndOfRoundTest();
   void ShowScores();
   TExpertView ExpertView() const;
+  template <typename State, typename F>
+  void EachField(State& state, F f);  // match_state.cpp
 
   IMatchHost& host_;
   TArena& arena_;

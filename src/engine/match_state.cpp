@@ -2,20 +2,27 @@
 
 namespace vortelle {
 
+// Each field of the match beside its place in the state, once for both directions, so that a
+// field cannot be saved and then forgotten on the way back.
+template <typename State, typename F>
+void TMatch::EachField(State& state, F f) {
+  f(phase_, state.Phase);
+  f(riders_, state.Riders);
+  f(preferred_, state.Preferred);
+  f(rounds_, state.Rounds);
+  f(round_index_, state.RoundIndex);
+  f(round_over_, state.RoundOver);
+  f(tick_, state.Tick);
+  f(crash_count_, state.CrashCount);
+  f(winner_, state.Winner);
+  f(speed_factor_, state.SpeedFactor);
+  f(shown_scores_, state.ShownScores);
+  f(board_, state.Board);
+}
+
 void TMatch::Save(TMatchState& out) {
-  out.Phase = phase_;
-  out.Riders = riders_;
-  out.Preferred = preferred_;
+  EachField(out, [](const auto& mine, auto& saved) { saved = mine; });
   out.Random = random_.State();
-  out.Rounds = rounds_;
-  out.RoundIndex = round_index_;
-  out.RoundOver = round_over_;
-  out.Tick = tick_;
-  out.CrashCount = crash_count_;
-  out.Winner = winner_;
-  out.SpeedFactor = speed_factor_;
-  out.ShownScores = shown_scores_;
-  out.Board = board_;
   labels_.Save(out.Labels);
   if (expert_) expert_->Save(out.Expert);
   out.Arena = arena_.Mark();
@@ -23,19 +30,8 @@ void TMatch::Save(TMatchState& out) {
 
 bool TMatch::Restore(const TMatchState& state) {
   if (!arena_.RewindTo(state.Arena)) return false;
-  phase_ = state.Phase;
-  riders_ = state.Riders;
-  preferred_ = state.Preferred;
+  EachField(state, [](auto& mine, const auto& saved) { mine = saved; });
   random_.Seed(state.Random);
-  rounds_ = state.Rounds;
-  round_index_ = state.RoundIndex;
-  round_over_ = state.RoundOver;
-  tick_ = state.Tick;
-  crash_count_ = state.CrashCount;
-  winner_ = state.Winner;
-  speed_factor_ = state.SpeedFactor;
-  shown_scores_ = state.ShownScores;
-  board_ = state.Board;
   labels_.Restore(state.Labels);
   if (expert_) expert_->Restore(state.Expert);
   return true;
