@@ -34,6 +34,49 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
   }
 }
 
+inline bool TMatch::StartTick() {
+  ++tick_;
+  if (!host_.PlayVisible()) return false;
+  host_.PaceWait(speed_factor_);
+  if (bullets_on_) StepLiveBullets();
+
+  random_.Seed(host_.CalendarSeconds());
+  if (tick_ == 1) {
+    for (int r = 0; r < kMaxPlayers; ++r) {
+      const int d = random_.Draw() % 140;
+      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
+      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
+    }
+  }
+
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    if (!TakesPart(r, players_)) break;
+    RiderStep(r);
+    if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
+  }
+  return true;
+}
+
+inline bool TMatch::FinishTick() {
+  if (board_.QuitLbl == 'q') {
+    board_.QuitLbl = 'e';
+    phase_ = TMatchPhase::Ended;
+    return false;
+  }
+  if (bullets_on_) StepLiveBullets();
+  if (players_ != 1) EndOfRoundTest();
+  ShowScores();
+  AssertTickInvariants(*this, board_);
+  host_.OnTickEnd(*this);
+  host_.ProcessMessages();
+  if (!host_.PlayVisible()) {
+    phase_ = TMatchPhase::Ended;
+    return false;
+  }
+  phase_ = round_over_ != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
+  return true;
+}
+
 bool TMatch::Advance() {
   for (;;) {
     switch (phase_) {
@@ -185,49 +228,6 @@ void TMatch::DrawFrame() {
   for (int y = 0; y < h; ++y) arena_.WriteMapPixel(0, y, clBlue);
   for (int x = 0; x < w; ++x) arena_.WriteMapPixel(x, h - 1, clBlue);
   for (int y = 0; y < h; ++y) arena_.WriteMapPixel(w - 1, y, clBlue);
-}
-
-bool TMatch::StartTick() {
-  ++tick_;
-  if (!host_.PlayVisible()) return false;
-  host_.PaceWait(speed_factor_);
-  if (bullets_on_) StepLiveBullets();
-
-  random_.Seed(host_.CalendarSeconds());
-  if (tick_ == 1) {
-    for (int r = 0; r < kMaxPlayers; ++r) {
-      const int d = random_.Draw() % 140;
-      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
-      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
-    }
-  }
-
-  for (int r = 0; r < kMaxPlayers; ++r) {
-    if (!TakesPart(r, players_)) break;
-    RiderStep(r);
-    if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
-  }
-  return true;
-}
-
-bool TMatch::FinishTick() {
-  if (board_.QuitLbl == 'q') {
-    board_.QuitLbl = 'e';
-    phase_ = TMatchPhase::Ended;
-    return false;
-  }
-  if (bullets_on_) StepLiveBullets();
-  if (players_ != 1) EndOfRoundTest();
-  ShowScores();
-  AssertTickInvariants(*this, board_);
-  host_.OnTickEnd(*this);
-  host_.ProcessMessages();
-  if (!host_.PlayVisible()) {
-    phase_ = TMatchPhase::Ended;
-    return false;
-  }
-  phase_ = round_over_ != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
-  return true;
 }
 
 TBulletResult TMatch::StepBullet(int rider) {

@@ -99,8 +99,9 @@ class TMatch {
   void StartMatch();
   void StartRound();  // up to the banner's message point
   void ResetBoard();  // from the banner's wait to the first tick
-  bool StartTick();   // up to the pause test; false: the match ends now
-  bool FinishTick();  // from the quit test through its message point; sets the phase
+  // A tick's two halves, either side of the pause; inline, so that a tick stays one call.
+  inline bool StartTick();   // up to the pause test; false: the match ends now
+  inline bool FinishTick();  // from the quit test through its message point; sets the phase
   void CloseRound();
   void ShowGameOver();
   void DrawFrame();
