@@ -53,8 +53,8 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
   w.Version = record::ProgramVersion();
   w.Settings = s;
   w.StartTime = 5000;
-  w.Width = kW;
-  w.Height = kH;
+  w.Client.Width = kW;
+  w.Client.Height = kH;
   w.Board = board;
   for (int i = 0; i < kPlayLabelCount; ++i) w.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
   THostLink link(t, remote, w);
@@ -111,7 +111,7 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
     res.ended = error;
     return res;
   }
-  TArena arena(w->Width, w->Height);
+  TArena arena(w->Client.Width, w->Client.Height);
   vortelle::testing::FakeRaster raster;
   TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
   TControlBoard board = w->Board;
