@@ -274,6 +274,34 @@ TEST(Recording, ACustomMapIsStoredOnceWhileUnchanged) {
   EXPECT_EQ(played.hashes, r.hashes);
 }
 
+// What the reader would refuse is never kept: a window that reported more than a replay may
+// hold makes the match unkeepable, with the reader's own reason, and a match within the limits
+// stays keepable.
+TEST(Recording, WhatTheReaderRefusesIsNotKept) {
+  struct Case {
+    const char* name;
+    Recording::Script script;
+    std::string why;
+  } cases[] = {
+      {"nothing out of bounds", {}, ""},
+      {"a caption longer than a replay keeps",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.tick == 3) r.rig.labels.SetCaption(TPlayLabel::Label5, std::string(5000, 'x'));
+       },
+       "a label caption is too long (5000 bytes)"},
+      {"a window wider than a replay keeps",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.tick == 3) r.Resize(kMaxClientSide + 1, 170);
+       },
+       "too many pixels across (8193)"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    r.Run(Settings(1), c.script);
+    EXPECT_EQ(r.rec.Unkeepable(), c.why) << c.name;
+  }
+}
+
 // Matches that end before their last round: the playback ends at the same place, quietly.
 TEST(Recording, AMatchCutShortPlaysBackToTheSamePlace) {
   struct Case {
