@@ -168,7 +168,7 @@ std::int64_t TLockstepHost::Answer(record::TAnswerKind kind, std::int64_t local,
                                    std::int64_t fallback) {
   if (ended_) return fallback;
   if (is_host_) {
-    link_.NoteAnswer(TAnswer{kind, calls_[std::size_t(kind)]++, local});
+    link_.NoteAnswer(TAnswer{kind, local, calls_[std::size_t(kind)]++});
     return local;
   }
   const std::optional<std::int64_t> v = link_.Answer(point_, answer_k_++, kind, match_);

@@ -326,7 +326,7 @@ void DecodeFormat1(TReader& r, TReplay& rep) {
         // Both limits lie within 33 bits, so once delta is bounded the sum cannot overflow.
         if (delta < lo - hi || delta > hi - lo) Bad("an answer out of range");
         last_answer[k] = CheckAnswer(answer, last_answer[k] + delta);
-        answers.Answers.push_back(TAnswer{answer, call, last_answer[k]});
+        answers.Answers.push_back(TAnswer{answer, last_answer[k], call});
         break;
       }
       case 3: {  // custom map

@@ -86,7 +86,7 @@ void TRecordingHost::ProcessMessagesWhilePaused() {
 
 std::int64_t TRecordingHost::Answer(TAnswerKind kind, std::int64_t value) {
   const std::size_t k = std::size_t(kind);
-  if (!have_[k] || last_[k] != value) step_.Answers.push_back(TAnswer{kind, calls_[k], value});
+  if (!have_[k] || last_[k] != value) step_.Answers.push_back(TAnswer{kind, value, calls_[k]});
   have_[k] = true;
   last_[k] = value;
   ++calls_[k];

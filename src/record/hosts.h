@@ -156,8 +156,8 @@ class TStepHost : public IMatchHost {
   void OnMatchEvent(TMatchEvent event, int rider) override { inner_.OnMatchEvent(event, rider); }
 
  private:
-  // The step that ends at the coming message point, fetched once when first needed: a stream
-  // that arrives is waited for no earlier than today.
+  // The step that ends at the coming message point, fetched once, when first needed: a stream
+  // that arrives is not waited for before the match needs it.
   const TStep* Coming();
   void ApplyPoint();
   std::int64_t Answer(TAnswerKind kind);

@@ -64,8 +64,8 @@ inline constexpr int kAnswerKinds = 3;
 
 struct TAnswer {
   TAnswerKind Kind = TAnswerKind::CalendarSeconds;
-  std::uint64_t Call = 0;  // which call of that question, counted from 0 over the match
   std::int64_t Value = 0;
+  std::uint64_t Call = 0;  // which call of that question, counted from 0 over the match
   bool operator==(const TAnswer&) const = default;
 };
 

@@ -37,8 +37,8 @@ TBundle SomeBundle() {
   TBundle b;
   b.Point = 4000000000u;
   b.TakeOver = 0x9;
-  b.Answers = {{record::TAnswerKind::CalendarSeconds, 0, 1700000000}, {record::TAnswerKind::PlayVisible, 7, 1},
-               {record::TAnswerKind::PlayWidth, 300, -3}};
+  b.Answers = {{record::TAnswerKind::CalendarSeconds, 1700000000, 0}, {record::TAnswerKind::PlayVisible, 1, 7},
+               {record::TAnswerKind::PlayWidth, -3, 300}};
   b.Resizes = {{640, 480}, {8192, 1}};
   b.Board = {{record::TBoardField::Direct3, 't'}, {record::TBoardField::Pause, 'p'}};
   record::TLabelChange l;

@@ -40,12 +40,12 @@ TReplay Sample() {
   r.Start.Labels[3].Caption = "12";
   r.Start.Labels[3].Left = -4;
   r.Start.Map = "BM-ring";
-  r.AddStep(0, Step({{TAnswerKind::PlayVisible, 0, 1}, {TAnswerKind::CalendarSeconds, 0, 1700000001}}));
+  r.AddStep(0, Step({{TAnswerKind::PlayVisible, 1, 0}, {TAnswerKind::CalendarSeconds, 1700000001, 0}}));
   r.AddStep(3, Step({}, {TSize{600, 400}, TSize{700, 500}},
                     {TBoardChange{TBoardField::Direct1, 'l'}, TBoardChange{TBoardField::Alive2, 1}},
                     {TLabelChange{TPlayLabel::Label2, {"Player 2:", 99, 0, 0xFFFFFF, true}}}));
   // Clocks may go back.
-  r.AddStep(41, Step({{TAnswerKind::CalendarSeconds, 40, 1700000000}, {TAnswerKind::PlayWidth, 2, -7}}));
+  r.AddStep(41, Step({{TAnswerKind::CalendarSeconds, 1700000000, 40}, {TAnswerKind::PlayWidth, -7, 2}}));
   r.Rounds.push_back(TRoundEnd{120, 2, {0.0f, 10.5f, 3.0f, 0.0f}, 0x0123456789abcdefull, 9});
   r.MapChanges.push_back(TMapChange{1, "BM-other"});
   r.AddStep(50, Step({}, {}, {TBoardChange{TBoardField::Quit, 'q'}}));
@@ -70,7 +70,7 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(r.Resizes, (std::vector<TSize>{{600, 400}, {700, 500}}));
   TStep step;
   r.GetStep(2, step);
-  EXPECT_EQ(step, Step({{TAnswerKind::CalendarSeconds, 40, 1700000000}, {TAnswerKind::PlayWidth, 2, -7}}));
+  EXPECT_EQ(step, Step({{TAnswerKind::CalendarSeconds, 1700000000, 40}, {TAnswerKind::PlayWidth, -7, 2}}));
   r.GetStep(1, step);
   EXPECT_EQ(step.Labels, (std::vector<TLabelChange>{{TPlayLabel::Label2, {"Player 2:", 99, 0, 0xFFFFFF, true}}}));
   EXPECT_EQ(r.Rounds[0].Scores[1], 10.5f);
@@ -150,16 +150,16 @@ TEST(ReplayFormat, FilesThatAreNotValidSayWhy) {
       {"a step without anything in it", Encoded([](TReplay& r) { r.AddStep(60, TStep{}); }),
        "a step without anything in it"},
       {"a window half visible",
-       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::PlayVisible, 5, 2}})); }),
+       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::PlayVisible, 2, 5}})); }),
        "an answer out of range"},
       {"a clock before 1970",
-       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::CalendarSeconds, 50, -1}})); }),
+       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::CalendarSeconds, -1, 50}})); }),
        "an answer out of range"},
       {"an answer to an unknown question",
-       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind(3), 50, 0}})); }),
+       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind(3), 0, 50}})); }),
        "an answer kind out of range (3)"},
       {"an answer given twice",
-       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::PlayWidth, 2, 5}})); }),
+       Encoded([](TReplay& r) { r.AddStep(60, Step({{TAnswerKind::PlayWidth, 5, 2}})); }),
        "answers out of order"},
       {"more rounds than set",
        Encoded([](TReplay& r) {
