@@ -330,6 +330,40 @@ TEST(ReplayFormat, Format1FilesReadIntoStepsAndWriteAsFormat2) {
   EXPECT_TRUE(map.Replay->MapChanges.empty());
 }
 
+// The checks only format 1 has, on a file of it with events put after its own: each refusal
+// names what is wrong.
+TEST(ReplayFormat, Format1EventsThatAreNotValidSayWhy) {
+  const std::string old = FileBytes(std::string(VORTELLE_FORMAT1_DIR) + "/custom_map.vreplay");
+  ASSERT_GT(old.size(), 20u);
+  // The events end with a 0 byte, then the match end and the checksum.
+  const std::string events = old.substr(0, old.size() - 6);
+  const auto with = [&](const std::string& more) {
+    return WithCrc(events + more + std::string("\0\x01", 2) + "crc!");
+  };
+  ASSERT_TRUE(DecodeReplay(with("")).Replay) << DecodeReplay(with("")).Error;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  } cases[] = {
+      {"an unknown event", with("\x09"), "an unknown event (9)"},
+      {"a message point without changes", with(std::string("\x01\x00\x00\x00\x00", 5)),
+       "a message point without changes"},
+      {"a window half visible", with(std::string("\x02\x01\x00\x04", 4)), "an answer out of range"},
+      {"an answer to no question", with(std::string("\x02\x03\x00\x00", 4)), "an answer kind out of range (3)"},
+      {"a map for a round before", with(std::string("\x03\x00\x01", 3)), "map events out of order"},
+      {"a map event of no mode", with(std::string("\x03\x63\x02", 3)), "a map event is not valid"},
+      {"a round end out of order", with(std::string("\x05\x07", 2)), "round ends out of order"},
+      {"events after a map error", with(std::string("\x04\x05\x01x\x02\x00\x00\x00", 8)),
+       "events follow a map that could not be used"},
+  };
+  for (const auto& c : cases) {
+    const TDecodeResult d = DecodeReplay(c.bytes);
+    EXPECT_FALSE(d.Replay) << c.name;
+    EXPECT_EQ(d.Error, c.why) << c.name;
+  }
+}
+
 TEST(ReplayFormat, FilesGiveTheFullMessage) {
   const std::string path = ::testing::TempDir() + "/codec_test_" + std::to_string(getpid());
   ASSERT_EQ(WriteReplayFile(path + ".vreplay", Sample()), "");
