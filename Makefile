@@ -19,6 +19,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Lets ccache keep the compiles that read the precompiled Qt headers.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 .PHONY: all install-missing deps deps-run configure configure-run build run test package sanitize fuzz clean
 
