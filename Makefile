@@ -27,7 +27,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros
 all: build
 
 # Installs whichever of $(WANT) are missing. The run set skips recommended packages: the game
-# builds without them and they are most of the download.
+# builds without them, and they are a fifth of its download and 80 more packages to unpack.
 WANT ?= $(PACKAGES)
 APT_FLAGS ?=
 install-missing:
