@@ -97,6 +97,12 @@ class TExpert {
 
   const TExpertWork& LastWork() const { return work_; }
 
+  // What one decision leaves for the next, for a match's saved state (expert_memory.cpp); the
+  // fills' scratch is not part of it.
+  struct TMemory;
+  void Save(TMemory& out) const;
+  void Restore(const TMemory& memory);
+
  private:
   struct Candidate {
     int dir = 0;
@@ -126,6 +132,8 @@ class TExpert {
             int budget, bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
+  template <typename Self, typename Memory, typename F>
+  static void EachRemembered(Self& self, Memory& memory, F f);  // expert_memory.cpp
 
   TExpertTuning tuning_;
   TExpertWork work_;
@@ -155,6 +163,17 @@ class TExpert {
   // Pixels a flying enemy bullet is about to cover, for this decision.
   std::array<TPoint, 128> forbidden_{};
   int nforbidden_ = 0;
+};
+
+struct TExpert::TMemory {
+  std::vector<std::uint16_t> Count;
+  int RefreshNext = 0;
+  int PreparedRound = -1;
+  bool RoundStart = true;
+  std::array<TPoint, 4> SeenHeads{}, SeenBullets{}, HeadStep{};
+  std::array<RiderMind, 4> Minds{};
+  std::array<TPoint, 128> Forbidden{};
+  int NForbidden = 0;
 };
 
 }  // namespace vortelle

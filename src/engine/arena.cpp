@@ -8,6 +8,7 @@ void TArena::Resize(int cw, int ch) {
   cw = std::max(cw, 0);
   ch = std::max(ch, 0);
   if (cw == cw_ && ch == ch_ && !shown_.empty()) return;
+  DropMarks();
 
   // The surface beneath the labels, as it was.
   std::vector<TColor> old_surface(shown_.size());
@@ -38,6 +39,7 @@ void TArena::Resize(int cw, int ch) {
 }
 
 void TArena::Clear() {
+  DropMarks();
   std::fill(shown_.begin(), shown_.end(), clBlack);
   // Only the pixels under labels keep a copy of the surface; clear those too.
   for (const Overlay& o : overlays_) {
@@ -55,6 +57,7 @@ void TArena::Clear() {
 }
 
 void TArena::SetMapPicture(const TPicture& picture) {
+  DropMarks();
   map_.Width = picture.Width;
   map_.Height = picture.Height;
   map_.Pixels.assign(picture.Pixels.begin(), picture.Pixels.end());
@@ -63,6 +66,7 @@ void TArena::SetMapPicture(const TPicture& picture) {
 void TArena::ComposeMap() {
   const int mw = std::min(MapRectWidth(), cw_ - kMapLeft);
   const int mh = std::min(MapRectHeight(), ch_ - kMapTop);
+  DropMarks();
   if (mw <= 0 || mh <= 0 || map_.Width <= 0 || map_.Height <= 0) return;
   const int full_w = MapRectWidth(), full_h = MapRectHeight();
 
@@ -108,6 +112,18 @@ void TArena::SetOverlay(int slot, bool visible, int left, int top, const TTextMa
                         TColor color) {
   if (slot < 0 || slot >= kMaxOverlays) return;
   Overlay& o = overlays_[std::size_t(slot)];
+  if (logging_) {
+    if (box_count_ == box_log_.size()) box_log_.emplace_back();
+    BoxUndo& u = box_log_[box_count_++];
+    u.slot = slot;
+    u.old.visible = o.visible;
+    u.old.left = o.left;
+    u.old.top = o.top;
+    u.old.color = o.color;
+    u.old.mask.Width = o.mask.Width;
+    u.old.mask.Height = o.mask.Height;
+    u.old.mask.Bits.assign(o.mask.Bits.begin(), o.mask.Bits.end());
+  }
   const Rect old_r = o.visible ? OverlayRect(o) : Rect{};
 
   // Take the old box off: where no other label covers, the surface comes back into view.
@@ -146,6 +162,108 @@ void TArena::HideOverlay(int slot) {
   if (slot < 0 || slot >= kMaxOverlays || !overlays_[std::size_t(slot)].visible) return;
   const Overlay& o = overlays_[std::size_t(slot)];
   SetOverlay(slot, false, o.left, o.top, TTextMask{}, o.color);
+}
+
+void TArena::Watch(int x, int y, std::size_t i) {
+  if (logging_) pixel_log_.push_back({std::uint32_t(i), shown_[i]});
+  if (track_dirty_) dirty_.AddPixel(x, y);
+}
+
+void TArena::WriteUnder(std::size_t i, TColor c) {
+  if (logging_) pixel_log_.push_back({std::uint32_t(i), under_[i]});
+  under_[i] = c;
+}
+
+TArena::TMark TArena::Mark() {
+  if (!logging_) {
+    logging_ = true;
+    UpdateWatch();
+    // A tick logs a handful of pixels; this holds many seconds of them.
+    if (pixel_log_.capacity() == 0) pixel_log_.reserve(std::size_t(1) << 16);
+    if (marks_.capacity() == 0) marks_.reserve(1024);
+  }
+  marks_.push_back(++serial_);
+  return TMark{epoch_, serial_, pixel_base_ + pixel_log_.size(), box_base_ + box_count_};
+}
+
+bool TArena::Holds(const TMark& mark) const {
+  return logging_ && mark.Epoch == epoch_ &&
+         std::binary_search(marks_.begin() + std::ptrdiff_t(marks_head_), marks_.end(),
+                            mark.Serial);
+}
+
+bool TArena::RewindTo(const TMark& mark) {
+  if (!Holds(mark)) return false;
+  logging_ = false;  // the undo itself is not logged
+  UpdateWatch();
+  // The surface beneath the labels does not depend on them, so pixels and boxes can each be
+  // undone on their own: a pixel goes back where its label, if any, now keeps the surface.
+  const std::size_t keep = std::size_t(mark.Pixels - pixel_base_);
+  for (std::size_t k = pixel_log_.size(); k-- > keep;) {
+    const PixelUndo u = pixel_log_[k];
+    if (cover_[u.index] != 0) {
+      under_[u.index] = u.old;
+    } else if (shown_[u.index] != u.old) {
+      shown_[u.index] = u.old;
+      if (track_dirty_) dirty_.AddPixel(int(u.index % unsigned(cw_)), int(u.index / unsigned(cw_)));
+    }
+  }
+  pixel_log_.resize(keep);
+  const std::size_t keep_boxes = std::size_t(mark.Boxes - box_base_);
+  for (std::size_t k = box_count_; k-- > keep_boxes;) {
+    const BoxUndo& u = box_log_[k];
+    SetOverlay(u.slot, u.old.visible, u.old.left, u.old.top, u.old.mask, u.old.color);
+  }
+  box_count_ = keep_boxes;
+  while (marks_.back() > mark.Serial) marks_.pop_back();  // the marks after it are void
+  logging_ = true;
+  UpdateWatch();
+  return true;
+}
+
+void TArena::Release(const TMark& mark) {
+  if (!Holds(mark)) return;
+  pixel_oldest_ = mark.Pixels;
+  box_oldest_ = mark.Boxes;
+  marks_head_ = std::size_t(
+      std::lower_bound(marks_.begin() + std::ptrdiff_t(marks_head_), marks_.end(), mark.Serial) -
+      marks_.begin());
+  Compact();
+}
+
+void TArena::DropMarks() {
+  if (!logging_ && pixel_log_.empty() && box_count_ == 0 && marks_.empty()) return;
+  logging_ = false;
+  UpdateWatch();
+  ++epoch_;
+  pixel_log_.clear();
+  box_count_ = 0;
+  pixel_base_ = pixel_oldest_ = box_base_ = box_oldest_ = 0;
+  marks_.clear();
+  marks_head_ = 0;
+  serial_ = 0;
+}
+
+// Drops the entries no mark needs once they are half the log, so that a window of marks
+// sliding along costs a copy now and then, not one per release.
+void TArena::Compact() {
+  if (marks_head_ > 256 && marks_head_ * 2 > marks_.size()) {
+    marks_.erase(marks_.begin(), marks_.begin() + std::ptrdiff_t(marks_head_));
+    marks_head_ = 0;
+  }
+  const std::size_t dead = std::size_t(pixel_oldest_ - pixel_base_);
+  if (dead > 4096 && dead * 2 > pixel_log_.size()) {
+    pixel_log_.erase(pixel_log_.begin(), pixel_log_.begin() + std::ptrdiff_t(dead));
+    pixel_base_ = pixel_oldest_;
+  }
+  const std::size_t dead_boxes = std::size_t(box_oldest_ - box_base_);
+  if (dead_boxes > 64 && dead_boxes * 2 > box_count_) {
+    // Rotated, not erased: the masks' storage stays for the entries to come.
+    std::rotate(box_log_.begin(), box_log_.begin() + std::ptrdiff_t(dead_boxes),
+                box_log_.begin() + std::ptrdiff_t(box_count_));
+    box_count_ -= dead_boxes;
+    box_base_ = box_oldest_;
+  }
 }
 
 TArena::Rect TArena::Clip(int left, int top, int w, int h) const {

@@ -82,6 +82,15 @@ void TPlayLabels::SetVisible(TPlayLabel id, bool visible) {
   Sync(id);
 }
 
+void TPlayLabels::Restore(const TSaved& saved) {
+  for (int i = 0; i < kPlayLabelCount; ++i) {
+    State& s = labels_[std::size_t(i)];
+    const bool caption_changed = s.Caption != saved[std::size_t(i)].Caption;
+    s = saved[std::size_t(i)];
+    if (caption_changed) Render(TPlayLabel(i));
+  }
+}
+
 void TPlayLabels::Render(TPlayLabel id) {
   TTextMask& m = masks_[Index(id)];
   if (raster_ != nullptr) {

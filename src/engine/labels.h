@@ -64,6 +64,14 @@ class TPlayLabels {
   // The box a label covers, in client coordinates (width 0 without a raster).
   int BoxWidth(TPlayLabel id) const { return masks_[Index(id)].Width; }
 
+  // Every label's state, for a match's saved state. Saving into the same array again reuses
+  // its captions' storage.
+  using TSaved = std::array<State, kPlayLabelCount>;
+  void Save(TSaved& out) const { out = labels_; }
+  // Back to a saved state whose boxes the arena's own rewind has put back: touches no pixel,
+  // renders again only the captions that differ.
+  void Restore(const TSaved& saved);
+
  private:
   static std::size_t Index(TPlayLabel id) { return std::size_t(id); }
   // Renders every caption and puts all labels on the arena.

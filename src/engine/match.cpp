@@ -34,8 +34,103 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
   }
 }
 
-void TMatch::Run() {
-  for (TRiderState& r : riders_) r.Score = 0.0f;
+inline bool TMatch::StartTick() {
+  ++core_.Tick;
+  if (!host_.PlayVisible()) return false;
+  host_.PaceWait(core_.SpeedFactor);
+  if (bullets_on_) StepLiveBullets();
+
+  random_.Seed(host_.CalendarSeconds());
+  if (core_.Tick == 1) {
+    for (int r = 0; r < kMaxPlayers; ++r) {
+      const int d = random_.Draw() % 140;
+      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
+      core_.Preferred[std::size_t(r)] =
+          kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
+    }
+  }
+
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    if (!TakesPart(r, players_)) break;
+    RiderStep(r);
+    if (bullets_on_ && core_.Riders[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
+  }
+  return true;
+}
+
+inline bool TMatch::FinishTick() {
+  if (board_.QuitLbl == 'q') {
+    board_.QuitLbl = 'e';
+    core_.Phase = TMatchPhase::Ended;
+    return false;
+  }
+  if (bullets_on_) StepLiveBullets();
+  if (players_ != 1) EndOfRoundTest();
+  ShowScores();
+  AssertTickInvariants(*this, board_);
+  host_.OnTickEnd(*this);
+  host_.ProcessMessages();
+  if (!host_.PlayVisible()) {
+    core_.Phase = TMatchPhase::Ended;
+    return false;
+  }
+  core_.Phase = core_.RoundOver != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
+  return true;
+}
+
+bool TMatch::Advance() {
+  for (;;) {
+    switch (core_.Phase) {
+      case TMatchPhase::MatchStart:
+        StartMatch();
+        core_.Phase =
+            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        break;
+      case TMatchPhase::RoundStart:
+        // A map that cannot be placed ends the match: say so before the host is asked.
+        core_.Phase = TMatchPhase::Ended;
+        StartRound();
+        core_.Phase = TMatchPhase::BoardReset;
+        return true;
+      case TMatchPhase::BoardReset:
+        ResetBoard();
+        core_.Phase = TMatchPhase::Ticking;
+        return true;
+      case TMatchPhase::Ticking:
+        if (!StartTick()) {
+          core_.Phase = TMatchPhase::Ended;
+          return false;
+        }
+        if (board_.PauseLbl != 'p') return FinishTick();
+        labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
+        labels_.Show(TPlayLabel::PauseLbl);
+        core_.Phase = TMatchPhase::Paused;
+        break;
+      case TMatchPhase::Paused:
+        if (board_.PauseLbl == 'p') {
+          host_.ProcessMessagesWhilePaused();
+          if (!host_.PlayVisible()) board_.PauseLbl = 'o';
+          return true;
+        }
+        labels_.Hide(TPlayLabel::PauseLbl);
+        return FinishTick();
+      case TMatchPhase::RoundOutcome:
+        CloseRound();
+        core_.Phase =
+            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        break;
+      case TMatchPhase::GameOver:
+        ShowGameOver();
+        core_.Phase = TMatchPhase::Ended;
+        return false;
+      case TMatchPhase::Ended:
+        return false;
+    }
+  }
+}
+
+void TMatch::StartMatch() {
+  for (TRiderState& r : core_.Riders) r.Score = 0.0f;
   host_.SetSettingsVisible(false);
   for (int r = 1; r < kMaxPlayers; ++r) {
     labels_.Hide(kNameLabels[std::size_t(r)]);
@@ -46,22 +141,21 @@ void TMatch::Run() {
     labels_.Show(kNameLabels[std::size_t(r)]);
     labels_.Show(kScoreLabels[std::size_t(r)]);
   }
-  rounds_ = settings_.Rounds;
-  round_index_ = 0;
+  core_.Rounds = settings_.Rounds;
+  core_.RoundIndex = 0;
   // A quit left pending from before the match (Esc between matches) would end this one at its
   // first tick with the Settings window hidden. A pending pause is kept.
   if (board_.QuitLbl == 'q') board_.QuitLbl = 'e';
+}
 
-  while (round_index_ < rounds_) {
-    if (!PlayRound()) return;
-  }
+void TMatch::ShowGameOver() {
   labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
   labels_.Show(TPlayLabel::GameOverLbl);
   host_.OnMatchEvent(TMatchEvent::GameOver, -1);
   if (host_.PlayVisible()) host_.SetSettingsVisible(true);
 }
 
-bool TMatch::PlayRound() {
+void TMatch::StartRound() {
   board_.AliveLbl.fill(false);
   labels_.Hide(TPlayLabel::GameOverLbl);
   labels_.Hide(TPlayLabel::WinLbl);
@@ -75,7 +169,7 @@ bool TMatch::PlayRound() {
 
   const int cw = arena_.ClientWidth(), ch = arena_.ClientHeight();
   for (int r = 0; r < kMaxPlayers; ++r) {
-    TRiderState& s = riders_[std::size_t(r)];
+    TRiderState& s = core_.Riders[std::size_t(r)];
     s.X = s.Y = 0;
     if (TakesPart(r, players_)) {
       const TPoint p = StartPosition(r, cw, ch);
@@ -83,15 +177,18 @@ bool TMatch::PlayRound() {
       s.Y = p.Y;
     }
   }
-  speed_factor_ = settings_.SpeedFactor();
+  core_.SpeedFactor = settings_.SpeedFactor();
 
   // The banner.
   labels_.SetLeft(TPlayLabel::Label5, cw / 2 - 31);
   labels_.SetLeft(TPlayLabel::RoundLbl, labels_.Get(TPlayLabel::Label5).Left + 62);
-  labels_.SetCaption(TPlayLabel::RoundLbl, std::to_string(round_index_ + 1));
+  labels_.SetCaption(TPlayLabel::RoundLbl, std::to_string(core_.RoundIndex + 1));
   labels_.Show(TPlayLabel::Label5);
   labels_.Show(TPlayLabel::RoundLbl);
   host_.ProcessMessages();
+}
+
+void TMatch::ResetBoard() {
   host_.OnMatchEvent(TMatchEvent::RoundBanner, -1);
   host_.Sleep(kRoundWaitMs);
   labels_.Hide(TPlayLabel::Label5);
@@ -104,31 +201,28 @@ bool TMatch::PlayRound() {
   }
   host_.ProcessMessages();
 
-  round_over_ = 0;
-  tick_ = 0;
-  crash_count_ = 0;
-  winner_ = 0;
+  core_.RoundOver = 0;
+  core_.Tick = 0;
+  core_.CrashCount = 0;
+  core_.Winner = 0;
   for (int r = 0; r < kMaxPlayers; ++r) {
-    TRiderState& s = riders_[std::size_t(r)];
+    TRiderState& s = core_.Riders[std::size_t(r)];
     s.Crashed = 0;
     s.FireRequest = 0;
     s.Bullet.StepCount = 0;
     s.Bullet.Cooldown = 0;
-    preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
+    core_.Preferred[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
   }
+}
 
-  while (round_over_ == 0) {
-    if (!PlayTick()) return false;
-  }
+void TMatch::CloseRound() {
   host_.OnRoundOver(*this);
-
   host_.Sleep(kRoundWaitMs);
   // A one-rider match counts points per round; the label keeps them until the next first tick.
-  if (players_ == 1) riders_[0].Score = 0.0f;
+  if (players_ == 1) core_.Riders[0].Score = 0.0f;
   labels_.Hide(TPlayLabel::WinLbl);
   labels_.Hide(TPlayLabel::BonusLbl);
-  ++round_index_;
-  return true;
+  ++core_.RoundIndex;
 }
 
 void TMatch::DrawFrame() {
@@ -139,43 +233,8 @@ void TMatch::DrawFrame() {
   for (int y = 0; y < h; ++y) arena_.WriteMapPixel(w - 1, y, clBlue);
 }
 
-bool TMatch::PlayTick() {
-  ++tick_;
-  if (!host_.PlayVisible()) return false;
-  host_.PaceWait(speed_factor_);
-  if (bullets_on_) StepLiveBullets();
-
-  random_.Seed(host_.CalendarSeconds());
-  if (tick_ == 1) {
-    for (int r = 0; r < kMaxPlayers; ++r) {
-      const int d = random_.Draw() % 140;
-      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
-      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
-    }
-  }
-
-  for (int r = 0; r < kMaxPlayers; ++r) {
-    if (!TakesPart(r, players_)) break;
-    RiderStep(r);
-    if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
-  }
-
-  if (board_.PauseLbl == 'p') Pause();
-  if (board_.QuitLbl == 'q') {
-    board_.QuitLbl = 'e';
-    return false;
-  }
-  if (bullets_on_) StepLiveBullets();
-  if (players_ != 1) EndOfRoundTest();
-  ShowScores();
-  AssertTickInvariants(*this, board_);
-  host_.OnTickEnd(*this);
-  host_.ProcessMessages();
-  return host_.PlayVisible();
-}
-
 TBulletResult TMatch::StepBullet(int rider) {
-  TBulletState& b = riders_[std::size_t(rider)].Bullet;
+  TBulletState& b = core_.Riders[std::size_t(rider)].Bullet;
   const bool was_alive = board_.AliveLbl[std::size_t(rider)];
   // A bullet the loop's count keeps flying after it struck strikes again and again while it
   // cools down; only its first impact is reported.
@@ -198,17 +257,7 @@ void TMatch::StepLiveBullets() {
 void TMatch::StepAfterTurn(int rider) {
   // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
   if (StepBullet(rider) == TBulletResult::Refused) return;
-  ++riders_[std::size_t(rider)].Bullet.StepCount;
-}
-
-void TMatch::Pause() {
-  labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
-  labels_.Show(TPlayLabel::PauseLbl);
-  while (board_.PauseLbl == 'p') {
-    host_.ProcessMessagesWhilePaused();
-    if (!host_.PlayVisible()) board_.PauseLbl = 'o';
-  }
-  labels_.Hide(TPlayLabel::PauseLbl);
+  ++core_.Riders[std::size_t(rider)].Bullet.StepCount;
 }
 
 }  // namespace vortelle

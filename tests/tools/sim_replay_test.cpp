@@ -31,12 +31,7 @@ struct RemovedAtEnd {
   }
 };
 
-std::vector<std::string> RoundLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (l.rfind("round ", 0) == 0) out.push_back(l);
-  return out;
-}
+using vortelle::testing::RoundLines;
 
 // A 24-bit bitmap of w x h: black, with a white column at x.
 void WriteBitmap(const std::string& path, int w, int h, int x) {
@@ -89,6 +84,21 @@ TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
     // rounds, ticks, wins and no_winner follow the round lines.
     const std::size_t n = RoundLines(recorded.out).size();
     for (std::size_t i = n; i < n + 4; ++i) EXPECT_EQ(replayed.out[i], recorded.out[i]) << c.name;
+  }
+}
+
+// Replays saved before steps came in (format 1), recorded by the simulator and the play window
+// (keys, a pause, Esc, resizes, labels drawn), play with the round lines they played with then.
+TEST(SimReplay, Format1ReplaysPlayWithTheirRoundLines) {
+  for (const char* name : {"bullets_strong", "humans_expert", "custom_map", "border_clock_wrap",
+                           "window_keys_pause_esc"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(VORTELLE_FORMAT1_DIR) + "/" + name;
+    const std::vector<std::string> want = vortelle::test::ReadLines(base + ".lines");
+    ASSERT_FALSE(want.empty());
+    const RunResult played = RunSim("--replay " + base + ".vreplay --trace");
+    EXPECT_EQ(played.status, 0) << (played.err.empty() ? "" : played.err[0]);
+    EXPECT_EQ(RoundLines(played.out), want);
   }
 }
 
