@@ -3,12 +3,14 @@ BUILD      ?= build
 JOBS       ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-# Debian 12 packages the build, the tests and the game need (Xvfb and openbox: the play window
-# under a window manager in tests/screens; iproute2: machines in network namespaces in tests/netns).
-PACKAGES := cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev fonts-liberation libsdl2-dev libsdl2-mixer-dev libenet-dev \
-            dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils ccache \
-            iproute2
+# Debian 12 packages. RUN_PACKAGES build and start the game, all `make run` waits for; the
+# rest are for the tests, benchmarks and the package (Xvfb and openbox: the play window under a
+# window manager in tests/screens; iproute2: machines in network namespaces in tests/netns).
+RUN_PACKAGES  := cmake make g++ qt6-base-dev libgl-dev libsdl2-dev libsdl2-mixer-dev libenet-dev
+TEST_PACKAGES := qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
+                 dpkg-dev file desktop-file-utils appstream lintian xvfb openbox x11-utils ccache \
+                 iproute2
+PACKAGES      := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -17,30 +19,49 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CCACHE := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# Lets ccache keep the compiles that read the precompiled Qt headers.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
-.PHONY: all deps configure build run test package sanitize fuzz clean
+.PHONY: all install-missing deps deps-run configure configure-run build run test package sanitize fuzz clean
 
 all: build
 
-deps:
+# Installs whichever of $(WANT) are missing. The run set skips recommended packages: the game
+# builds without them, and they are a fifth of its download and 80 more packages to unpack.
+WANT ?= $(PACKAGES)
+APT_FLAGS ?=
+install-missing:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(WANT); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $(APT_FLAGS) $$missing; \
 	fi
 
+deps-run:
+	@$(MAKE) --no-print-directory install-missing WANT="$(RUN_PACKAGES)" APT_FLAGS=--no-install-recommends
+
+deps: deps-run
+	@$(MAKE) --no-print-directory install-missing WANT="$(TEST_PACKAGES)"
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CCACHE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVORTELLE_BUILD_TESTS=ON \
+	      -DVORTELLE_BUILD_BENCH=ON $(CCACHE)
+
+# A first `make run` leaves the tests and benchmarks out (their packages may not be there yet);
+# a tree configured before keeps what it has.
+configure-run: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CCACHE) \
+	      $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DVORTELLE_BUILD_TESTS=OFF -DVORTELLE_BUILD_BENCH=OFF)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Only what the game needs: the tests, benchmarks and tools wait for `make test` or `make build`.
-run: configure
+run: configure-run
 	cmake --build $(BUILD) -j$(JOBS) --target vortelle
 	./$(BUILD)/vortelle
 
@@ -52,9 +73,11 @@ package: build
 	cmake --build $(BUILD) --target package
 
 # The whole suite and a 2,000-round soak with AddressSanitizer and UndefinedBehaviorSanitizer.
+# This build compiles every source on its own (no unity batches), so CI sees a source that
+# leans on the includes of the one before it in a batch.
 sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTELLE_SANITIZE=ON \
-	      -DVORTELLE_BUILD_BENCH=OFF $(CCACHE)
+	      -DVORTELLE_BUILD_BENCH=OFF -DVORTELLE_UNITY=OFF $(CCACHE)
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j$(JOBS)

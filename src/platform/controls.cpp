@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace vortelle {
 
@@ -163,6 +164,12 @@ void CenterOnScreen(QWidget* window) {
   const QSize size = window->frameGeometry().size();
   window->move(area.x() + (area.width() - size.width()) / 2,
                area.y() + (area.height() - size.height()) / 2);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
+  auto* b = new QPushButton(caption, parent);
+  b->setGeometry(geometry);
+  return b;
 }
 
 }  // namespace vortelle

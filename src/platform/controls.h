@@ -7,6 +7,8 @@
 
 #include "engine/colors.h"
 
+class QPushButton;
+
 namespace vortelle {
 
 // System colours the windows use, as packed colours.
@@ -100,5 +102,8 @@ namespace vortelle {
 
 // Places a window in the centre of its screen's work area.
 void CenterOnScreen(QWidget* window);
+
+// A push button with a caption at a place.
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry);
 
 }  // namespace vortelle

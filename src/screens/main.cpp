@@ -26,7 +26,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 481, kClientHeight = 336;
+constexpr int kTitleClientWidth = 481, kTitleClientHeight = 336;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ TMainForm::TMainForm() {
   Label2->setAutoFillBackground(true);
   Label2->hide();
 
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  resize(kTitleClientWidth, kTitleClientHeight + menuBar()->sizeHint().height());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -33,7 +33,7 @@ QString LeftLine(std::uint8_t riders) {
 }
 
 namespace {
-const QString kTitle = QStringLiteral("Vortelle network game  (P pauses, Esc leaves)");
+const QString kNetPlayTitle = QStringLiteral("Vortelle network game  (P pauses, Esc leaves)");
 // More bundles waiting than a round trip's worth: this machine is behind the host.
 constexpr std::size_t kBehindBundles = 30;
 }  // namespace
@@ -86,7 +86,7 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
 };
 
 TNetPlayWindow::TNetPlayWindow() : raster_(PlayLabelFont()) {
-  setWindowTitle(kTitle);
+  setWindowTitle(kNetPlayTitle);
   line_ = new TScreenLine(this);
 }
 
@@ -121,7 +121,7 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   record::ApplyStart(welcome, Arena(), *labels_, board_);
   pacer_ = TPacer{};
 
-  setWindowTitle(kTitle);
+  setWindowTitle(kNetPlayTitle);
   ShowFramed();  // first, so that the size fitted to the screen counts the frame
   FitTo(welcome.Client.Width, welcome.Client.Height);
   raise();

@@ -26,12 +26,6 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& caption, const QRect& geome
   return g;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* b = new QPushButton(caption, parent);
-  b->setGeometry(geometry);
-  return b;
-}
-
 TComboBox* MakeCombo(QWidget* parent, const QStringList& items, const QString& text,
                      const QRect& geometry) {
   auto* c = new TComboBox(parent, items, text);

@@ -23,7 +23,7 @@ TPlayForm* PlayForm = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 569, kClientHeight = 391;
+constexpr int kPlayClientWidth = 569, kPlayClientHeight = 391;
 constexpr int kMinOuterSize = 250;
 
 }  // namespace
@@ -33,11 +33,11 @@ TPlayForm::TPlayForm() : raster_(PlayLabelFont()), labels_(Arena(), &raster_) {
   SetFormColor(this, clBlack);
   setFocusPolicy(Qt::StrongFocus);
   // When restored: the client area, in the middle of the desktop.
-  resize(kClientWidth, kClientHeight);
+  resize(kPlayClientWidth, kPlayClientHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - kClientWidth) / 2,
-         area.y() + (area.height() - kClientHeight) / 2);
+    move(area.x() + (area.width() - kPlayClientWidth) / 2,
+         area.y() + (area.height() - kPlayClientHeight) / 2);
   }
   setMinimumSize(kMinOuterSize, kMinOuterSize);  // made exact once the frame is known
 }

@@ -23,7 +23,7 @@ TReplayWindow* ReplayWindow = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Vortelle replay  (P pauses, Esc stops)");
+const QString kReplayTitle = QStringLiteral("Vortelle replay  (P pauses, Esc stops)");
 
 }  // namespace
 
@@ -64,7 +64,7 @@ class TReplayWindow::TWaitHost : public IMatchHost {
 };
 
 TReplayWindow::TReplayWindow() : raster_(PlayLabelFont()) {
-  setWindowTitle(kTitle);
+  setWindowTitle(kReplayTitle);
 }
 
 TReplayWindow::~TReplayWindow() = default;
@@ -98,7 +98,7 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
     ~EndAtExit() { w.playback_ = nullptr; }
   } end{*this};
 
-  setWindowTitle(kTitle);
+  setWindowTitle(kReplayTitle);
   ShowFramed();  // first, so that the size fitted to the screen counts the frame
   host.Begin(replay.Start);
   raise();

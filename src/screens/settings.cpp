@@ -38,12 +38,6 @@ QPixmap ReturnArrow() {
   return pm;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& geometry) {
-  auto* b = new QPushButton(caption, parent);
-  b->setGeometry(geometry);
-  return b;
-}
-
 }  // namespace
 
 TSettingsForm::TSettingsForm()
