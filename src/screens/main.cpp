@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include "maps/stored_pictures.h"
 #include "platform/application.h"
@@ -182,10 +183,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::FormKeyPress(char key) {
-  struct ShowAtEnd {
-    TMainForm* form;
-    ~ShowAtEnd() { form->ShowExportState(); }
-  } show{this};
+  const auto show = qScopeGuard([this] { ShowExportState(); });
   export_.OnChar(key);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "engine/match.h"
@@ -46,14 +47,10 @@ QString PlayHosted(THostSession& session, const TMatchSettings& settings, std::u
   lock.SetMatch(&match);
   keeper.Begin(settings);
   host.BeginMatch(&match);
-  struct EndAtExit {
-    TQtMatchHost& host;
-    THostSession& session;
-    ~EndAtExit() {
-      host.EndMatch();
-      session.SetInMatch(false);
-    }
-  } end{host, session};
+  const auto end = qScopeGuard([&] {
+    host.EndMatch();
+    session.SetInMatch(false);
+  });
   QString result;
   try {
     match.Run();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -103,14 +104,10 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   bullets_on_ = welcome.Settings.BulletsOn();
   map_ = welcome.Map;
   map_name_ = welcome.Settings.CustomMapFile;
-  struct EndAtExit {
-    TNetPlayWindow& w;
-    TJoinSession& s;
-    ~EndAtExit() {
-      w.playing_ = false;
-      s.SetInMatch(false);
-    }
-  } end{*this, session};
+  const auto end = qScopeGuard([&] {
+    playing_ = false;
+    session.SetInMatch(false);
+  });
   session.SetInMatch(true);
 
   // A fresh arena at the host's size, with the host's labels and board.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -93,10 +94,7 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
   record::TStepHost host(steps, waits, Arena(), *labels_, board_, MapAccess());
   host.SetOnResize([this](int w, int h) { FitTo(w, h); });
   playback_ = &host;
-  struct EndAtExit {
-    TReplayWindow& w;
-    ~EndAtExit() { w.playback_ = nullptr; }
-  } end{*this};
+  const auto end = qScopeGuard([this] { playback_ = nullptr; });
 
   setWindowTitle(kReplayTitle);
   ShowFramed();  // first, so that the size fitted to the screen counts the frame

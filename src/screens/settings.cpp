@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "engine/match.h"
 #include "maps/place_map.h"
@@ -129,14 +130,10 @@ void TSettingsForm::GoBtnClick() {
     TMatch match(keeper.Host(), PlayForm->Arena(), PlayForm->Labels(), Board, settings);
     keeper.Begin(settings);
     host_.BeginMatch(&match);
-    struct EndAtExit {
-      TQtMatchHost& host;
-      TReplayKeeper& keeper;
-      ~EndAtExit() {
-        host.EndMatch();
-        keeper.Save();
-      }
-    } end{host_, keeper};
+    const auto end = qScopeGuard([&] {
+      host_.EndMatch();
+      keeper.Save();
+    });
     match.Run();
   });
   match_running_ = false;
