@@ -1,16 +1,11 @@
 #include "net/links.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "engine/players.h"
 
 namespace vortelle::net {
 
 namespace {
 constexpr int kBeatMs = 250;
-constexpr std::size_t kRunningKept = 64;
-constexpr std::uint32_t kMaxDelay = 30;
 }  // namespace
 
 std::string OutOfStep(int round, int tick) {
@@ -18,136 +13,18 @@ std::string OutOfStep(int round, int tick) {
          std::to_string(tick);
 }
 
-std::string RiderList(std::uint8_t riders) {
-  std::string s;
-  for (int r = 0; r < 4; ++r) {
-    if (((riders >> r) & 1) == 0) continue;
-    if (!s.empty()) s += ',';
-    s += char('1' + r);
-  }
-  return s;
-}
-
 // ---- host ----------------------------------------------------------------------------------
 
 THostLink::THostLink(ITransport& transport, std::uint8_t remote, TWelcome welcome)
-    : transport_(transport), remote_(remote), welcome_(std::move(welcome)) {
-  section_.reserve(kMaxAnswers);
-  pending_.reserve(64);
+    : transport_(transport), lobby_(transport, remote, std::move(welcome)) {}
+
+void THostLink::SendAll(const std::string& bytes) {
+  for (const THostMachine& m : lobby_.Machines())
+    if (m.CanBeSentBundles()) transport_.Send(m.Peer, bytes);
 }
 
-THostLink::TMachine* THostLink::Find(int peer) {
-  for (TMachine& m : machines_)
-    if (m.Peer == peer && m.Active) return &m;
-  return nullptr;
-}
-
-void THostLink::Refuse(TMachine& m, const std::string& reason) {
-  transport_.Send(m.Peer, Encode(TRefuse{reason}));
-  transport_.Disconnect(m.Peer);
-  m.Active = false;
-  m.Refused = reason;
-}
-
-void THostLink::Welcome(TMachine& m) {
-  welcome_.Riders = m.Riders;
-  welcome_.Delay = std::uint8_t(delay_);
-  transport_.Send(m.Peer, Encode(welcome_));
-  m.Welcomed = true;
-  m.Coverage = delay_ - 1;
-  m.LastHeard = m.WelcomedAt = transport_.NowMs();
-  // A spectator who comes late gets the match so far, a slice at a time (SendArchive).
-  m.Archived = 0;
-}
-
-void THostLink::SendArchive(std::size_t slice) {
-  for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed) continue;
-    const std::size_t end = std::min(history_.size(), m.Archived + slice);
-    for (; m.Archived < end; ++m.Archived) transport_.Send(m.Peer, history_[m.Archived]);
-  }
-}
-
-void THostLink::OnHello(TMachine& m, const THello& hello) {
-  if (m.Hello) {
-    ++counters_.OutOfPlace;
-    return;
-  }
-  m.Hello = true;
-  const std::string version_problem = VersionMismatch(welcome_.Version, hello.Version);
-  if (!version_problem.empty()) {
-    Refuse(m, "Cannot join: " + version_problem);
-    return;
-  }
-  if (hello.Watch) {
-    int watching = 0;
-    for (const TMachine& o : machines_) watching += o.Active && o.Accepted && o.Watch;
-    if (watching >= kMaxSpectators) {
-      Refuse(m, "Cannot join: the game has all the spectators it takes");
-      return;
-    }
-    m.Watch = true;
-    m.Accepted = true;
-    if (started_) Welcome(m);
-    return;
-  }
-  if (started_) {
-    Refuse(m, "Cannot join: the match has begun");
-    return;
-  }
-  std::uint8_t want = hello.Take;
-  const std::uint8_t free = std::uint8_t(remote_ & ~granted_);
-  if (want == 0) want = std::uint8_t(free & -free);  // the first free rider
-  if (want == 0 || (want & ~free) != 0) {
-    Refuse(m, "Cannot join: riders " + RiderList(want ? want : remote_) +
-                  " are not free in this game");
-    return;
-  }
-  m.Riders = want;
-  m.Accepted = true;
-  granted_ |= want;
-  m.PingSent = transport_.NowMs();
-  transport_.Send(m.Peer, Encode(TBeat{}));
-}
-
-void THostLink::Pending(std::uint32_t point, const record::TBoardChange& change, int machine) {
-  // The last change of a field at a point is what the board ends with there; keeping only that
-  // one bounds what a machine can put into a bundle, so no machine's input pushes out another's.
-  for (TPending& p : pending_)
-    if (p.Point == point && p.Machine == machine && p.Change.Field == change.Field) {
-      p.Change.Value = change.Value;
-      return;
-    }
-  pending_.push_back(TPending{point, change, machine});
-}
-
-void THostLink::OnInput(TMachine& m, int index, const TInput& in) {
-  // An honest machine is never further ahead than the input delay allows.
-  if (!m.Welcomed || m.Watch || in.Through <= m.Coverage || in.From != m.Coverage ||
-      in.Through > next_point_ + 2 * kMaxDelay) {
-    ++counters_.OutOfPlace;
-    return;
-  }
-  for (const TTimedChange& c : in.Changes) {
-    // A machine changes only its own riders' fields; anything else is dropped.
-    if (!OwnsField(m.Riders, false, c.Change.Field) || c.Point < next_point_) {
-      ++counters_.OutOfPlace;
-      continue;
-    }
-    Pending(c.Point, c.Change, index);
-  }
-  m.Coverage = in.Through;
-  m.Playing = true;
-}
-
-void THostLink::OnHash(TMachine& m, const THash& h) {
-  const TOwnHash* own = nullptr;
-  if (h.Kind == THashKind::Round) {
-    if (h.Index < rounds_.size()) own = &rounds_[h.Index];
-  } else {
-    for (const TOwnHash& o : running_)
-      if (o.Index == h.Index) own = &o;
-  }
+void THostLink::OnHash(THostMachine& m, const THash& h) {
+  const THashBook::TOwn* own = hashes_.Find(h);
   if (own == nullptr) {
     // Older than what is kept, or not played yet here: nothing to compare with.
     if (h.Kind == THashKind::Round) ++counters_.OutOfPlace;
@@ -166,39 +43,22 @@ void THostLink::OnHash(TMachine& m, const THash& h) {
 void THostLink::Stop(const std::string& reason) {
   if (!ended_.empty()) return;
   ended_ = reason;
-  const std::string bytes = Encode(TStop{reason});
-  for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+  SendAll(Encode(TStop{reason}));
 }
 
-void THostLink::Depart(TMachine& m) {
-  if (!m.Active) return;
-  m.Active = false;
-  transport_.Disconnect(m.Peer);
-  if (m.Welcomed && !m.Watch) {
-    newly_taken_ |= std::uint8_t(m.Riders & ~taken_);
-    const int index = int(&m - machines_.data());
-    std::erase_if(pending_, [&](const TPending& p) { return p.Machine == index; });
-  }
-  if (!started_ && m.Accepted && !m.Watch) granted_ &= std::uint8_t(~m.Riders);
+void THostLink::Depart(THostMachine& m) {
+  if (!m.Here()) return;
+  const bool player = m.CountsForProgress();
+  lobby_.LetGo(m);
+  if (player) steps_.TakeOver(m.Riders, lobby_.Index(m));
 }
 
 void THostLink::Handle(TNetEvent& ev) {
   if (ev.Kind == TNetEventKind::Connected) {
-    int count = 0;
-    for (const TMachine& m : machines_) count += m.Active;
-    TMachine fresh;
-    fresh.Peer = ev.Peer;
-    fresh.LastHeard = fresh.Connected = transport_.NowMs();
-    // A slot of a machine that came and went without taking part is used again, so machines
-    // that keep coming cost nothing; those that took part keep theirs (inputs name them).
-    auto slot = std::find_if(machines_.begin(), machines_.end(),
-                             [](const TMachine& m) { return !m.Active && !m.Welcomed && !m.Accepted; });
-    TMachine& m = slot != machines_.end() ? (*slot = fresh) : machines_.emplace_back(fresh);
-    if (count >= 4 + kMaxSpectators) Refuse(m, "Cannot join: the game is full");
+    lobby_.Connect(ev.Peer);
     return;
   }
-  TMachine* m = Find(ev.Peer);
+  THostMachine* m = lobby_.Find(ev.Peer);
   if (m == nullptr) {
     ++counters_.Strangers;
     return;
@@ -214,16 +74,16 @@ void THostLink::Handle(TNetEvent& ev) {
   }
   m->LastHeard = transport_.NowMs();
   if (const auto* hello = std::get_if<THello>(&*d.Message)) {
-    OnHello(*m, *hello);
+    if (!lobby_.OnHello(*m, *hello)) ++counters_.OutOfPlace;
   } else if (const auto* input = std::get_if<TInput>(&*d.Message)) {
-    OnInput(*m, int(m - machines_.data()), *input);
+    counters_.OutOfPlace += std::uint64_t(steps_.TakeInput(*m, lobby_.Index(*m), *input));
   } else if (const auto* hash = std::get_if<THash>(&*d.Message)) {
-    if (m->Welcomed)
+    if (m->HasMatch())
       OnHash(*m, *hash);
     else
       ++counters_.OutOfPlace;
   } else if (std::holds_alternative<TBeat>(*d.Message)) {
-    if (m->PingSent >= 0 && m->RttMs < 0) m->RttMs = int(transport_.NowMs() - m->PingSent);
+    lobby_.OnBeat(*m);
   } else {
     ++counters_.OutOfPlace;  // what only a host sends
   }
@@ -236,72 +96,43 @@ void THostLink::Service(int timeout_ms) {
     // Whatever else is already here, without waiting.
     for (int i = 0; i < 256 && transport_.Poll(ev, 0); ++i) Handle(ev);
   }
-  CheckHellos();
-  if (started_) SendArchive(kArchiveSlice);
-  transport_.Flush();
-}
-
-void THostLink::CheckHellos() {
   const std::int64_t now = transport_.NowMs();
-  for (TMachine& m : machines_)
-    if (m.Active && !m.Hello && now - m.Connected > limits_.HelloMs) {
+  for (THostMachine& m : lobby_.Machines())
+    if (silence_.HelloOverdue(m, now)) {
       // Said nothing: it takes no place any longer.
       transport_.Disconnect(m.Peer);
-      m.Active = false;
+      m.Leave();
     }
+  if (lobby_.Begun()) archive_.Pass(lobby_.Machines(), kArchiveSlice, transport_);
+  transport_.Flush();
 }
 
 void THostLink::Beat() {
   const std::int64_t now = transport_.NowMs();
   if (now - last_beat_ < kBeatMs) return;
   last_beat_ = now;
-  const std::string bytes = Encode(TBeat{});
-  for (TMachine& m : machines_)
-    if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
+  SendAll(Encode(TBeat{}));
 }
 
 void THostLink::CheckSilence() {
   const std::int64_t now = transport_.NowMs();
-  for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed) continue;
-    const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
-    // A spectator is only let go; it has its match to set up and maybe a long way to catch up.
-    if (now - heard > (m.Playing ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
-  }
+  for (THostMachine& m : lobby_.Machines())
+    if (m.CanBeSentBundles() &&
+        silence_.Silent(m, std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer)), now))
+      Depart(m);
 }
 
 void THostLink::CheckProgress(std::uint32_t point, std::int64_t waiting_since) {
   const std::int64_t now = transport_.NowMs();
-  for (TMachine& m : machines_) {
-    if (!m.Active || !m.Welcomed || m.Watch || m.Coverage >= point) continue;
-    // Beats and acknowledgements say a machine is there, not that it plays: only its inputs
-    // move the match on.
-    const std::int64_t since = m.Playing ? waiting_since : m.WelcomedAt;
-    if (now - since > (m.Playing ? limits_.ProgressMs : limits_.FirstWordMs)) Depart(m);
-  }
-}
-
-bool THostLink::Ready(const TLog& log) {
-  for (; told_ < machines_.size(); ++told_) {
-    const TMachine& m = machines_[told_];
-    if (!m.Hello && m.Active) break;
-    if (!log) continue;
-    if (m.Accepted)
-      log(m.Watch ? "joined: a spectator" : "joined: riders " + RiderList(m.Riders));
-    else if (!m.Refused.empty())
-      log("refused a machine: " + m.Refused);
-  }
-  bool measured = true;
-  for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch && m.RttMs < 0) measured = false;
-  return granted_ == remote_ && measured;
+  for (THostMachine& m : lobby_.Machines())
+    if (silence_.Behind(m, point, waiting_since, now)) Depart(m);
 }
 
 bool THostLink::Gather(int timeout_ms, const TLog& log) {
   const std::int64_t start = transport_.NowMs();
   while (true) {
     Service(10);
-    if (Ready(log)) break;
+    if (lobby_.Ready(log)) break;
     if (timeout_ms >= 0 && transport_.NowMs() - start > timeout_ms) return false;
   }
   Begin();
@@ -310,57 +141,26 @@ bool THostLink::Gather(int timeout_ms, const TLog& log) {
 
 bool THostLink::Poll(const TLog& log) {
   Service(0);
-  return Ready(log);
+  return lobby_.Ready(log);
 }
 
 void THostLink::Leave() {
   if (left_) return;
   left_ = true;
-  if (ended_.empty()) {
-    const std::string bytes = Encode(TStop{"The host ended the match"});
-    for (TMachine& m : machines_)
-      if (m.Active && m.Welcomed) transport_.Send(m.Peer, bytes);
-  }
+  if (ended_.empty()) SendAll(Encode(TStop{"The host ended the match"}));
   transport_.Flush();
-}
-
-void THostLink::SetRemote(std::uint8_t remote) {
-  if (started_) return;
-  remote_ = std::uint8_t(remote & 0x0F);
-  for (TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch && (m.Riders & ~remote_) != 0) {
-      granted_ &= std::uint8_t(~m.Riders);
-      Refuse(m, "The host now steers riders " + RiderList(std::uint8_t(m.Riders & ~remote_)) +
-                    " another way");
-    }
 }
 
 std::vector<THostLink::TMachineView> THostLink::Machines() const {
   std::vector<TMachineView> v;
-  for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
+  for (const THostMachine& m : lobby_.Machines())
+    if (m.TakesPart()) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
   return v;
-}
-
-void THostLink::Begin() {
-  if (started_) return;
-  // The input delay: a change must reach the host before the host needs it, at the pace the
-  // match would keep on a screen.
-  int rtt = 0;
-  for (const TMachine& m : machines_)
-    if (m.Active && m.Accepted && !m.Watch) rtt = std::max(rtt, m.RttMs);
-  const double tick_ms = std::max(1.0, welcome_.Settings.SpeedFactor());
-  delay_ = std::uint32_t(std::clamp(1.0 + std::ceil(double(rtt) / tick_ms), 1.0, double(kMaxDelay)));
-  if (fixed_delay_ != 0) delay_ = std::min(fixed_delay_, kMaxDelay);
-  started_ = true;
-  for (TMachine& m : machines_)
-    if (m.Active && m.Accepted) Welcome(m);
-  transport_.Flush();
 }
 
 void THostLink::Idle() {
   Service(0);
-  if (!started_) return;
+  if (!lobby_.Begun()) return;
   CheckSilence();
   Beat();
   transport_.Flush();
@@ -368,20 +168,21 @@ void THostLink::Idle() {
 
 void THostLink::Layout(const std::vector<record::TSize>& resizes,
                        const std::vector<record::TLabelChange>& labels) {
-  layout_resizes_.insert(layout_resizes_.end(), resizes.begin(), resizes.end());
-  layout_labels_.insert(layout_labels_.end(), labels.begin(), labels.end());
+  steps_.Layout(resizes, labels);
 }
 
 void THostLink::NoteAnswer(const TAnswer& answer) {
-  if (section_.size() >= kMaxAnswers) {
-    Stop("The match asked more than a message can carry");
-    return;
-  }
-  section_.push_back(answer);
+  if (!steps_.NoteAnswer(answer)) Stop("The match asked more than a message can carry");
 }
 
 void THostLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
-  for (const record::TBoardChange& c : changes) Pending(point + delay_, c, -1);
+  steps_.Local(point + lobby_.Delay(), changes);
+}
+
+void THostLink::Publish(const TBundle& bundle) {
+  archive_.Add(Encode(bundle));
+  archive_.Pass(lobby_.Machines(), 1, transport_);  // the others get it in turn
+  transport_.Flush();
 }
 
 const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TControlBoard& board) {
@@ -390,10 +191,7 @@ const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TCo
     Service(0);
     CheckSilence();
     if (!ended_.empty() || left_) return nullptr;
-    bool ready = true;
-    for (const TMachine& m : machines_)
-      if (m.Active && m.Welcomed && !m.Watch && m.Coverage < point) ready = false;
-    if (ready) break;
+    if (TSilence::AllIn(lobby_.Machines(), point)) break;
     CheckProgress(point, waiting_since);
     if (WantsOut()) {
       Leave();
@@ -402,76 +200,31 @@ const TBundle* THostLink::At(std::uint32_t point, const TMatch* match, const TCo
     Beat();
     Service(5);
   }
-  out_.Clear();
-  out_.Point = point;
-  out_.Answers.swap(section_);
-  section_.clear();
-  for (const TPending& p : pending_)
-    if (p.Point == point) out_.Board.push_back(p.Change);
-  out_.Resizes.swap(layout_resizes_);
-  layout_resizes_.clear();
-  out_.Labels.swap(layout_labels_);
-  layout_labels_.clear();
-  // More than a bundle carries: the last size is what matters most.
-  if (out_.Resizes.size() > kMaxResizes)
-    out_.Resizes.erase(out_.Resizes.begin(), out_.Resizes.end() - std::ptrdiff_t(kMaxResizes));
-  std::erase_if(pending_, [&](const TPending& p) { return p.Point <= point; });
-  if (newly_taken_ != 0) {
-    out_.TakeOver = newly_taken_;
-    taken_ |= newly_taken_;
-    newly_taken_ = 0;
-  }
-  if (taken_ != 0 && match != nullptr) {
-    next_board_ = board;
-    for (const record::TBoardChange& c : out_.Board) record::SetBoardValue(next_board_, c.Field, c.Value);
-    pilot_.Steer(*match, next_board_, taken_, point, out_.Board);
-  }
-  if (out_.Board.size() > kMaxChanges) out_.Board.resize(kMaxChanges);
-  encoded_ = Encode(out_);
-  history_.push_back(encoded_);
-  SendArchive(1);  // the newest to those who have the rest; the others get it in turn
-  transport_.Flush();
-  next_point_ = point + 1;
-  return &out_;
-}
-
-void THostLink::RoundHash(int round, int ticks, std::uint64_t hash) {
-  if (round >= 0 && std::size_t(round) == rounds_.size())
-    rounds_.push_back(TOwnHash{std::uint32_t(round), round + 1, ticks, hash});
-}
-
-void THostLink::RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) {
-  running_.push_back(TOwnHash{point, round, tick, hash});
-  if (running_.size() > kRunningKept) running_.pop_front();
+  const TBundle& bundle = steps_.Build(point, match, board);
+  Publish(bundle);
+  return &bundle;
 }
 
 void THostLink::MatchOver() {
   if (!ended_.empty() || left_) return;
-  out_.Clear();
-  out_.Point = next_point_;
-  out_.Last = true;
-  out_.Answers.swap(section_);
-  section_.clear();
-  encoded_ = Encode(out_);
-  history_.push_back(encoded_);
-  SendArchive(1);  // the newest to those who have the rest; the others get it in turn
-  transport_.Flush();
+  Publish(steps_.Last());
 }
 
 void THostLink::Linger(int ms) {
   const std::int64_t until = transport_.NowMs() + ms;
   while (transport_.NowMs() < until) {
-    bool anyone = false;
-    for (const TMachine& m : machines_) anyone = anyone || (m.Active && m.Welcomed);
-    if (!anyone) break;
+    const auto& machines = lobby_.Machines();
+    if (std::none_of(machines.begin(), machines.end(),
+                     [](const THostMachine& m) { return m.CanBeSentBundles(); }))
+      break;
     Service(10);
   }
   // The match is over here: a spectator still behind gets the rest before the goodbye.
-  SendArchive(history_.size());
-  for (TMachine& m : machines_)
-    if (m.Active) {
+  archive_.Pass(lobby_.Machines(), archive_.Size(), transport_);
+  for (THostMachine& m : lobby_.Machines())
+    if (m.Here()) {
       transport_.Disconnect(m.Peer);
-      m.Active = false;
+      m.Leave();
     }
 }
 

@@ -9,9 +9,15 @@
 #include <mutex>
 #include <vector>
 
+#include "net/lobby.h"
 #include "net/messages.h"
 
 namespace vortelle::net {
+
+std::string AnnouncementText(const std::string& version, std::uint8_t remote, int players, bool started) {
+  return "version=" + version + ";remote=" + RiderList(remote) + ";players=" + std::to_string(players) +
+         ";started=" + (started ? "1" : "0");
+}
 
 namespace {
 

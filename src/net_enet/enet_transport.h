@@ -19,6 +19,11 @@ inline constexpr std::size_t kLanQueryBytes = sizeof kLanAnswer + kMaxAnnounceme
 // A host answers each asking address at most this often a second.
 inline constexpr int kLanAnswersPerSecond = 20;
 
+// The text a host answers a game search with (after kLanAnswer): its version, the riders it
+// waits for, how many ride, and whether the match has begun. The finder reads it back
+// (ParseAnnouncement, src/net_qt/lan_finder.h).
+std::string AnnouncementText(const std::string& version, std::uint8_t remote, int players, bool started);
+
 // The search's datagram.
 inline std::string LanQueryDatagram() {
   std::string q(kLanQueryBytes, '\0');

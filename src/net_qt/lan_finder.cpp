@@ -6,13 +6,6 @@
 
 namespace vortelle {
 
-QString AnnouncementText(const QString& version, const QString& remote, int players, bool started) {
-  return QStringLiteral("version=%1;remote=%2;players=%3;started=%4")
-      .arg(version, remote)
-      .arg(players)
-      .arg(started ? 1 : 0);
-}
-
 bool ParseAnnouncement(const QByteArray& text, TFoundGame& game) {
   if (text.size() > int(net::kMaxAnnouncement)) return false;
   bool have_version = false, have_players = false;

@@ -48,8 +48,7 @@ class TLanFinder : public QObject {
   int unlisted_ = 0;
 };
 
-// The text a host announces, and reading it back; false for anything else.
-QString AnnouncementText(const QString& version, const QString& remote, int players, bool started);
+// Reads back the text a host announces (net::AnnouncementText); false for anything else.
 bool ParseAnnouncement(const QByteArray& text, TFoundGame& game);
 
 }  // namespace vortelle

@@ -103,9 +103,7 @@ void THostSession::NextMatch() {
 }
 
 void THostSession::Announce(bool started) {
-  transport_->Announce("version=" + NetVersion() + ";remote=" + net::RiderList(last_.Remote) +
-                       ";players=" + std::to_string(last_.Players) +
-                       ";started=" + (started ? "1" : "0"));
+  transport_->Announce(net::AnnouncementText(NetVersion(), last_.Remote, last_.Players, started));
 }
 
 void THostSession::Refresh() {

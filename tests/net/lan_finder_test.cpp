@@ -49,9 +49,10 @@ TEST(LanAnnouncement, WellFormedTextsAreReadAndOthersRefused) {
   TFoundGame too_long;
   EXPECT_FALSE(ParseAnnouncement(QByteArray(int(net::kMaxAnnouncement) + 1, 'v'), too_long));
   TFoundGame back;
-  ASSERT_TRUE(ParseAnnouncement(AnnouncementText("2.5", "1,4", 4, true).toUtf8(), back));
+  ASSERT_TRUE(ParseAnnouncement(QByteArray::fromStdString(net::AnnouncementText("2.5", 0x9, 4, true)), back));
   EXPECT_EQ(back.Version, "2.5");
   EXPECT_EQ(back.Remote, "1,4");
+  EXPECT_EQ(back.Players, 4);
   EXPECT_TRUE(back.Started);
 }
 
@@ -64,7 +65,7 @@ TEST(LanFinder, AHostsPortAnswersASearchAndStrangersAreDropped) {
   std::string error;
   auto host = net::TEnetTransport::Listen("127.0.0.1", 0, error);
   ASSERT_TRUE(host) << error;
-  host->Announce(AnnouncementText("9.9-test", "2", 2, false).toStdString());
+  host->Announce(net::AnnouncementText("9.9-test", 0x2, 2, false));
   auto quiet = net::TEnetTransport::Listen("127.0.0.1", 0, error);  // announces nothing
   ASSERT_TRUE(quiet) << error;
   std::atomic<bool> stop{false};
@@ -143,7 +144,7 @@ TEST(LanSearch, AnswersAreNoLargerThanTheSearchAndEachAddressHasItsOwnBudget) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   // The longest announcement there may be.
-  const std::string text = AnnouncementText("9.9", "2", 2, false).toStdString() + ";pad=" +
+  const std::string text = net::AnnouncementText("9.9", 0x2, 2, false) + ";pad=" +
                            std::string(net::kMaxAnnouncement, 'x');
   AnsweringHost h(text);
   ASSERT_TRUE(h.host);
@@ -194,7 +195,7 @@ TEST(LanFinder, KeepsAtMostItsCapOfGames) {
   const int hosts = TLanFinder::kMaxFoundGames + 6;
   std::vector<std::unique_ptr<QUdpSocket>> senders;
   const QByteArray answer = QByteArray(net::kLanAnswer, sizeof net::kLanAnswer) +
-                            AnnouncementText("9.9", "2", 2, false).toUtf8();
+                            QByteArray::fromStdString(net::AnnouncementText("9.9", 0x2, 2, false));
   for (int i = 0; i < hosts; ++i) {
     senders.push_back(std::make_unique<QUdpSocket>());
     ASSERT_TRUE(senders.back()->bind(QHostAddress::LocalHost, 0));

@@ -22,17 +22,13 @@
 
 #include "net/impair.h"
 #include "net_enet/enet_transport.h"
+#include "support/trace_lines.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using vortelle::testing::ReadLines;
+using vortelle::testing::RoundLines;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -46,13 +42,6 @@ std::vector<std::string> MatchLines(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& l : lines)
     if (l.rfind("round ", 0) == 0 || l.rfind("left: ", 0) == 0) out.push_back(l);
-  return out;
-}
-
-std::vector<std::string> RoundLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (l.rfind("round ", 0) == 0) out.push_back(l);
   return out;
 }
 

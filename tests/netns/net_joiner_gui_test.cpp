@@ -22,31 +22,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
 #include <cstdio>
 #include <memory>
 
-#include "gui_main.h"
+#include "gui_net.h"
 #include "platform/message.h"
 #include "platform/replay_folder.h"
 #include "screens/net_play.h"
 #include "screens/network.h"
+#include "support/sim_beside.h"
 
 using namespace vortelle;
+using namespace vortelle::testing;
 
 namespace {
-
-QStringList RoundLines(const QString& text) {
-  QStringList out;
-  for (const QString& l : text.split(QLatin1Char('\n')))
-    if (l.startsWith(QStringLiteral("round "))) out << l;
-  return out;
-}
-
-QString ReadText(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -69,25 +58,6 @@ QByteArray MapPicture(int variant) {
   return bytes;
 }
 
-// The round lines of vortelle-sim --replay FILE --trace; on failure one line that says why.
-QStringList ReplayRounds(const QString& file) {
-  QProcess p;
-  p.start(QStringLiteral(VORTELLE_SIM_BINARY), {QStringLiteral("--replay"), file, QStringLiteral("--trace")});
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    p.kill();
-    p.waitForFinished(5000);
-    return {QStringLiteral("replay of %1 failed: %2").arg(file, QString::fromUtf8(p.readAllStandardError()))};
-  }
-  return RoundLines(QString::fromUtf8(p.readAllStandardOutput()));
-}
-
-// A free UDP port on loopback, as the system hands them out.
-quint16 FreePort() {
-  QUdpSocket s;
-  s.bind(QHostAddress::LocalHost, 0);
-  return s.localPort();
-}
-
 }  // namespace
 
 class NetJoinerGuiTest : public QObject {
@@ -96,11 +66,6 @@ class NetJoinerGuiTest : public QObject {
   QStringList errors_;
   QTemporaryDir replays_;
   QString first_folder_;
-
-  QString OnlyReplayFile() {
-    const QStringList saved = SavedReplays(ReplayFolder());
-    return saved.size() == 1 ? QDir(ReplayFolder()).filePath(saved.first()) : QString();
-  }
 
   // Joins the game at the address in the Network window's address box, steering `rider`, and
   // waits until the match is over.
@@ -125,10 +90,7 @@ class NetJoinerGuiTest : public QObject {
     SetReplayFolder(replays_.filePath(QStringLiteral("replays")));
     QDir(ReplayFolder()).removeRecursively();
     SetErrorSink([this](const QString& m) { errors_ << m; });
-    QVERIFY(testing::OpenNewGameWindows());
-    MainForm->NetworkGame1->trigger();
-    QVERIFY(NetworkForm != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(NetworkForm));
+    QVERIFY(testing::OpenNetworkWindows());
   }
   void cleanup() {
     DestroyForms();

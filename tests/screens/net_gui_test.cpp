@@ -16,12 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
 #include <functional>
 #include <memory>
 
 #include "engine/match.h"
-#include "gui_main.h"
+#include "gui_net.h"
 #include "net_qt/sessions.h"
 #include "platform/controls.h"
 #include "platform/message.h"
@@ -40,33 +39,16 @@
 #include "screens/replay_view.h"
 #include "screens/replays.h"
 #include "screens/settings.h"
+#include "support/sim_beside.h"
 
 using namespace vortelle;
+using namespace vortelle::testing;
 
 namespace {
-
-// A free UDP port on loopback, as the system hands them out.
-quint16 FreePort() {
-  QUdpSocket s;
-  s.bind(QHostAddress::LocalHost, 0);
-  return s.localPort();
-}
-
-QStringList RoundLines(const QStringList& lines) {
-  QStringList out;
-  for (const QString& l : lines)
-    if (l.startsWith(QStringLiteral("round "))) out << l;
-  return out;
-}
 
 // The arena hash a round line ends with.
 std::uint64_t LineHash(const QString& line) {
   return line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toULongLong(nullptr, 16);
-}
-
-QString ReadText(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // One vortelle-sim process; its output goes to files in the test's folder. Killed when dropped.
@@ -108,17 +90,6 @@ class Sim {
   QProcess p_;
 };
 
-// The round lines of vortelle-sim --replay FILE --trace.
-QStringList ReplayRounds(const QString& file, QString* err = nullptr) {
-  QProcess p;
-  p.start(QStringLiteral(VORTELLE_SIM_BINARY), {QStringLiteral("--replay"), file, QStringLiteral("--trace")});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    if (err != nullptr) *err = QString::fromUtf8(p.readAllStandardError());
-    return {QStringLiteral("replay failed")};
-  }
-  return RoundLines(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')));
-}
-
 // Runs f every few milliseconds, inside whatever event loop runs (a match's included).
 class Every {
  public:
@@ -158,11 +129,6 @@ class NetGuiTest : public QObject {
   QStringList errors_;
   QTemporaryDir folder_;
   std::unique_ptr<QTemporaryDir> dir_;  // the processes' files, one folder a test
-
-  QString OnlyReplayFile() {
-    const QStringList saved = SavedReplays(ReplayFolder());
-    return saved.size() == 1 ? QDir(ReplayFolder()).filePath(saved.first()) : QString();
-  }
 
   // Hosting through the Network window on a free port.
   quint16 Host() {
@@ -225,10 +191,7 @@ class NetGuiTest : public QObject {
     SetReplayFolder(folder_.path() + QStringLiteral("/replays"));
     QDir(ReplayFolder()).removeRecursively();
     SetErrorSink([this](const QString& m) { errors_ << m; });
-    QVERIFY(testing::OpenNewGameWindows());
-    MainForm->NetworkGame1->trigger();
-    QVERIFY(NetworkForm != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(NetworkForm));
+    QVERIFY(testing::OpenNetworkWindows());
   }
   void cleanup() {
     SettingsForm->Host().SetMessageHook({});

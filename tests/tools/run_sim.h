@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/trace_lines.h"
+
 namespace vortelle::test {
 
 struct RunResult {
@@ -19,12 +21,7 @@ struct RunResult {
   std::vector<std::string> err;  // stderr lines
 };
 
-inline std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::ReadLines;
 
 inline RunResult RunSim(const std::string& args) {
   // ctest runs the tests side by side: each process keeps its own files.

@@ -31,12 +31,7 @@ struct RemovedAtEnd {
   }
 };
 
-std::vector<std::string> RoundLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const std::string& l : lines)
-    if (l.rfind("round ", 0) == 0) out.push_back(l);
-  return out;
-}
+using vortelle::testing::RoundLines;
 
 // A 24-bit bitmap of w x h: black, with a white column at x.
 void WriteBitmap(const std::string& path, int w, int h, int x) {

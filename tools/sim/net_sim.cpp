@@ -162,9 +162,7 @@ int RunHost(const TNetSimOptions& o) {
 
   // What a game search on the port is told.
   auto announce = [&](bool started) {
-    transport->Announce("version=" + welcome.Version + ";remote=" + RiderList(o.Remote) +
-                        ";players=" + std::to_string(so.Settings.Players) +
-                        ";started=" + (started ? "1" : "0"));
+    transport->Announce(AnnouncementText(welcome.Version, o.Remote, so.Settings.Players, started));
   };
   announce(false);
   THostLink link(*transport, o.Remote, welcome);
