@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
   w.Version = record::ProgramVersion();
   w.Settings = settings;
   w.StartTime = 1000;
-  w.Width = 1016;
-  w.Height = 700;
+  w.Client.Width = 1016;
+  w.Client.Height = 700;
   std::atomic<bool> started{false};
   Clock::time_point end{};
   std::mutex mu;
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
         outs[std::size_t(j)].ended = "join: " + err;
         return;
       }
-      TArena arena(wel->Width, wel->Height);
+      TArena arena(wel->Client.Width, wel->Client.Height);
       TPlayLabels labels(arena, nullptr);
       TControlBoard board = wel->Board;
       while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
   long long ticks = 0;
   for (const record::TRoundEnd& e : replay.Rounds) ticks += e.Ticks;
   std::printf("humans %d: %d rounds, %lld ticks (%.0f s at the default pace), %zu key changes, "
-              "%zu events, %zu bytes\n",
+              "%zu steps, %zu bytes\n",
               humans, replay.RoundsPlayed(), ticks, double(ticks) * s.SpeedFactor() / 1000.0,
-              replay.BoardChanges.size(), replay.Events.size(),
+              replay.BoardChanges.size(), replay.Steps.size(),
               record::EncodeReplay(replay).size());
   return 0;
 }

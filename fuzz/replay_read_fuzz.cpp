@@ -27,7 +27,8 @@ class TNoHost : public IMatchHost {
 };
 
 void PlaySmall(const record::TReplay& replay) {
-  if (replay.Client.Width > 96 || replay.Client.Height > 96 || replay.Settings.Rounds > 3) return;
+  const record::TMatchStart& start = replay.Start;
+  if (start.Client.Width > 96 || start.Client.Height > 96 || start.Settings.Rounds > 3) return;
   for (const record::TSize& s : replay.Resizes)
     if (s.Width > 96 || s.Height > 96) return;
   record::TMapAccess maps;
@@ -43,9 +44,10 @@ void PlaySmall(const record::TReplay& replay) {
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
   TNoHost inner;
-  record::TPlaybackHost host(replay, inner, arena, labels, board, maps);
-  host.Begin();
-  TMatch match(host, arena, labels, board, replay.Settings);
+  record::TReplaySteps steps(replay);
+  record::TStepHost host(steps, inner, arena, labels, board, maps);
+  host.Begin(start);
+  TMatch match(host, arena, labels, board, start.Settings);
   try {
     match.Run();
   } catch (const std::exception&) {

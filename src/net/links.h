@@ -70,7 +70,6 @@ class THostLink : public ILockstepLink {
   void Linger(int ms);
   const TNetCounters& Counters() const { return counters_; }
 
-  bool Leads() const override { return true; }
   void NoteAnswer(const TAnswer& answer) override;
   std::optional<std::int64_t> Answer(std::uint32_t, std::size_t, record::TAnswerKind,
                                      const TMatch*) override {
@@ -138,7 +137,6 @@ class TJoinLink : public ILockstepLink {
   void Finish();
   const TNetCounters& Counters() const { return counters_; }
 
-  bool Leads() const override { return false; }
   void NoteAnswer(const TAnswer&) override {}
   std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k, record::TAnswerKind kind,
                                      const TMatch* match) override;

@@ -103,9 +103,7 @@ void TLockstepHost::Point(bool /*paused*/) {
       held_valid_[std::size_t(f)] = false;
     }
   const int width = arena_.ClientWidth(), height = arena_.ClientHeight();
-  if (is_host_)
-    for (int i = 0; i < kPlayLabelCount; ++i)
-      record::CopyLabel(labels_before_[std::size_t(i)], labels_.Get(TPlayLabel(i)));
+  if (is_host_) labels_before_.Take(labels_);
   inner_.ProcessMessages();
   local_.clear();
   bool leave = false;
@@ -135,11 +133,7 @@ void TLockstepHost::Point(bool /*paused*/) {
     if (resizes_.empty() && (arena_.ClientWidth() != width || arena_.ClientHeight() != height))
       resizes_.push_back(record::TSize{arena_.ClientWidth(), arena_.ClientHeight()});
     label_changes_.clear();
-    for (int i = 0; i < kPlayLabelCount; ++i) {
-      const TPlayLabels::State& now = labels_.Get(TPlayLabel(i));
-      if (!record::SameLabel(now, labels_before_[std::size_t(i)]))
-        label_changes_.push_back(record::TLabelChange{TPlayLabel(i), now});
-    }
+    labels_before_.Diff(labels_, label_changes_);
     if (!resizes_.empty() || !label_changes_.empty()) link_.Layout(resizes_, label_changes_);
     resizes_.clear();
   }
@@ -152,13 +146,10 @@ void TLockstepHost::Point(bool /*paused*/) {
   }
   // The host's own window made its layout changes already.
   if (!is_host_) {
-    for (const record::TSize& s : b->Resizes) {
-      arena_.Resize(s.Width, s.Height);
-      if (on_resize_) on_resize_(s.Width, s.Height);
-    }
-    for (const record::TLabelChange& c : b->Labels) record::ApplyLabel(labels_, c.Label, c.State);
+    record::ApplyChanges(*b, arena_, labels_, board_, on_resize_);
+  } else {
+    for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
   }
-  for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
   for (int f = 0; f < record::kBoardFieldCount; ++f)
     if (intent_valid_[std::size_t(f)] && intent_until_[std::size_t(f)] <= point_)
       intent_valid_[std::size_t(f)] = false;
@@ -177,7 +168,7 @@ std::int64_t TLockstepHost::Answer(record::TAnswerKind kind, std::int64_t local,
                                    std::int64_t fallback) {
   if (ended_) return fallback;
   if (is_host_) {
-    link_.NoteAnswer(TAnswer{kind, local});
+    link_.NoteAnswer(TAnswer{kind, local, calls_[std::size_t(kind)]++});
     return local;
   }
   const std::optional<std::int64_t> v = link_.Answer(point_, answer_k_++, kind, match_);

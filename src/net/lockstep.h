@@ -27,8 +27,6 @@ bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field);
 class ILockstepLink {
  public:
   virtual ~ILockstepLink() = default;
-  // The host machine: its own answers are the match's.
-  virtual bool Leads() const = 0;
   // Leading: the answer the platform gave to the match's next question.
   virtual void NoteAnswer(const TAnswer& answer) = 0;
   // Following: the k-th answer of the questions asked just before message point `point`, from
@@ -151,7 +149,9 @@ class TLockstepHost : public IMatchHost {
   std::uint32_t delay_ = 2;
   std::vector<record::TBoardChange> local_;
   // The host's layout changes per point, in storage that is reused.
-  std::array<TPlayLabels::State, kPlayLabelCount> labels_before_{};
+  record::TLabelSnapshot labels_before_;
+  // The host machine: calls of each question so far, as its bundles number its answers.
+  std::array<std::uint64_t, record::kAnswerKinds> calls_{};
   std::vector<record::TSize> resizes_;
   std::vector<record::TLabelChange> label_changes_;
 

@@ -18,17 +18,19 @@ namespace vortelle::net {
 // on a reliable, ordered channel: a two-byte mark, the protocol version, the kind, the body.
 // The decoder checks every byte and every bound, so a stranger's or a damaged datagram gives a
 // reason to drop it, never a crash and never an allocation beyond its own size.
-inline constexpr std::uint8_t kProtocolVersion = 1;
+inline constexpr std::uint8_t kProtocolVersion = 2;
 
-// Bounds of the decoder (and of what the encoder is ever asked to write).
-inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;    // any message but Welcome
-inline constexpr std::size_t kMaxMapBytes = 8u << 20;         // a custom map sent at Welcome
-inline constexpr std::size_t kMaxWelcomeBytes = kMaxMapBytes + 64 * 1024;
+// Bounds of the decoder (and of what the encoder is ever asked to write). The match start and
+// the steps keep the input stream's own limits (record/stream.h); a message adds these.
+inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;  // any message but Welcome
+// A Welcome carries the custom map, so it may be larger; a map that does not fit is not sent
+// (the host says so), though a replay keeps maps up to record::kMaxMapBytes.
+inline constexpr std::size_t kMaxWelcomeBytes = (8u << 20) + 64 * 1024;
+inline constexpr std::size_t kMaxWelcomeMapBytes = kMaxWelcomeBytes - 64 * 1024;
 inline constexpr std::size_t kMaxText = 512;
-inline constexpr std::size_t kMaxAnswers = 64;     // per bundle
-inline constexpr std::size_t kMaxChanges = 256;    // board or label changes per message
+inline constexpr std::size_t kMaxAnswers = 64;  // per bundle
+inline constexpr std::size_t kMaxChanges = record::kMaxStepChanges;  // board changes per message
 inline constexpr std::size_t kMaxResizes = 16;
-inline constexpr int kMaxSide = 8192;
 inline constexpr int kMaxSpectators = 32;
 
 enum class TMsgKind : std::uint8_t {
@@ -49,17 +51,10 @@ struct THello {
   bool operator==(const THello&) const = default;
 };
 
-struct TWelcome {
-  std::string Version;
+// The match as it starts (Version: the host's program), and what this machine may do in it.
+struct TWelcome : record::TMatchStart {
   std::uint8_t Riders = 0;   // granted, bit r = rider r + 1
   std::uint8_t Delay = 2;    // input delay in message points
-  TMatchSettings Settings;
-  std::int64_t StartTime = 0;
-  int Width = 0, Height = 0;
-  TControlBoard Board;
-  std::array<TPlayLabels::State, kPlayLabelCount> Labels{};
-  std::string LabelFont;     // the font the labels are drawn in; empty: they put no pixels
-  std::string Map;           // a custom map's bytes, empty for a premade map
 };
 
 struct TRefuse {
@@ -67,31 +62,19 @@ struct TRefuse {
   bool operator==(const TRefuse&) const = default;
 };
 
-struct TAnswer {
-  record::TAnswerKind Kind = record::TAnswerKind::CalendarSeconds;
-  std::int64_t Value = 0;
-  bool operator==(const TAnswer&) const = default;
-};
+using record::TAnswer;
 
-// Message point Point of the match: the answers the host gave to the match's questions since
-// the point before it, then what changed at the point. Last: the match ended after the answers
-// (Point is then not a message point).
-struct TBundle {
+// Message point Point of the match: its step, with every answer the host gave since the point
+// before it. Last: the match ended after the answers (Point is then not a message point).
+struct TBundle : record::TStep {
   std::uint32_t Point = 0;
   bool Last = false;
   std::uint8_t TakeOver = 0;  // riders steered by the host's stand-in pilot from here on
-  std::vector<TAnswer> Answers;
-  std::vector<record::TSize> Resizes;
-  std::vector<record::TBoardChange> Board;
-  std::vector<record::TLabelChange> Labels;
   void Clear() {
     Point = 0;
     Last = false;
     TakeOver = 0;
-    Answers.clear();
-    Resizes.clear();
-    Board.clear();
-    Labels.clear();
+    record::TStep::Clear();
   }
 };
 

@@ -4,21 +4,9 @@
 #include <stdexcept>
 
 #include "record/arena_hash.h"
+#include "record/codec.h"
 
 namespace vortelle::record {
-
-bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b) {
-  return a.Left == b.Left && a.Top == b.Top && a.Color == b.Color && a.Visible == b.Visible &&
-         a.Caption == b.Caption;
-}
-
-void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from) {
-  to.Caption.assign(from.Caption);  // reuses the storage it has
-  to.Left = from.Left;
-  to.Top = from.Top;
-  to.Color = from.Color;
-  to.Visible = from.Visible;
-}
 
 namespace {
 
@@ -27,14 +15,6 @@ bool SameBits(float a, float b) {
 }
 
 }  // namespace
-
-void ApplyLabel(TPlayLabels& labels, TPlayLabel id, const TPlayLabels::State& s) {
-  labels.SetCaption(id, s.Caption);
-  labels.SetLeft(id, s.Left);
-  labels.SetTop(id, s.Top);
-  labels.SetColor(id, s.Color);
-  labels.SetVisible(id, s.Visible);
-}
 
 // ---- recording ---------------------------------------------------------------------------
 
@@ -45,53 +25,54 @@ TRecordingHost::TRecordingHost(IMatchHost& inner, TArena& arena, TPlayLabels& la
 void TRecordingHost::Begin(const TMatchSettings& settings, std::int64_t start_time,
                            std::string label_font) {
   replay_ = TReplay{};
-  replay_.ProgramVersion = ProgramVersion();
-  replay_.StartTime = start_time;
-  replay_.Settings = settings;
-  replay_.LabelFont = std::move(label_font);
-  replay_.Client = TSize{arena_.ClientWidth(), arena_.ClientHeight()};
-  replay_.Board = board_;
-  for (int i = 0; i < kPlayLabelCount; ++i)
-    replay_.Labels[std::size_t(i)] = labels_.Get(TPlayLabel(i));
+  replay_.Start = TakeStart(settings, start_time, std::move(label_font), arena_, labels_, board_);
   unkeepable_.clear();
   points_ = rounds_started_ = 0;
   calls_ = {};
   have_ = {};
-  resizes_.clear();
+  step_.Clear();
+  noted_.clear();
 }
 
 void TRecordingHost::NoteResize(int width, int height) {
-  resizes_.push_back(TSize{width, height});
+  noted_.push_back(TSize{width, height});
+}
+
+void TRecordingHost::Keep() {
+  if (!unkeepable_.empty()) return;
+  // The reader's limits: a longer match is not kept, and not held in memory either.
+  if (replay_.Steps.size() >= kMaxEvents || replay_.Answers.size() + step_.Answers.size() > kMaxEvents ||
+      replay_.Resizes.size() + step_.Resizes.size() > kMaxEvents ||
+      replay_.BoardChanges.size() + step_.Board.size() > kMaxEvents ||
+      replay_.LabelChanges.size() + step_.Labels.size() > kMaxEvents) {
+    unkeepable_ = "the match is too long to keep in a replay";
+    replay_.Steps.clear();
+    return;
+  }
+  if (step_.Resizes.size() > kMaxStepResizes) {
+    unkeepable_ = "the window was resized too often at once to keep in a replay";
+    return;
+  }
+  replay_.AddStep(points_, step_);
 }
 
 template <typename F>
 void TRecordingHost::Point(F handle) {
   const TControlBoard board = board_;
-  for (int i = 0; i < kPlayLabelCount; ++i)
-    CopyLabel(labels_before_[std::size_t(i)], labels_.Get(TPlayLabel(i)));
+  labels_before_.Take(labels_);
   const TSize size{arena_.ClientWidth(), arena_.ClientHeight()};
 
   handle();
 
   // A platform that does not tell of its resizes still gets the last size right.
-  if (resizes_.empty() && (arena_.ClientWidth() != size.Width || arena_.ClientHeight() != size.Height))
-    resizes_.push_back(TSize{arena_.ClientWidth(), arena_.ClientHeight()});
-  board_changes_.clear();
-  for (int f = 0; f < kBoardFieldCount; ++f) {
-    const std::uint8_t now = BoardValue(board_, TBoardField(f));
-    if (now != BoardValue(board, TBoardField(f)))
-      board_changes_.push_back(TBoardChange{TBoardField(f), now});
-  }
-  label_changes_.clear();
-  for (int i = 0; i < kPlayLabelCount; ++i) {
-    const TPlayLabels::State& now = labels_.Get(TPlayLabel(i));
-    if (!SameLabel(now, labels_before_[std::size_t(i)]))
-      label_changes_.push_back(TLabelChange{TPlayLabel(i), now});
-  }
-  if (!resizes_.empty() || !board_changes_.empty() || !label_changes_.empty())
-    replay_.AddPoint(points_, resizes_, board_changes_, label_changes_);
-  resizes_.clear();
-  if (on_point_) on_point_(points_);
+  if (noted_.empty() && (arena_.ClientWidth() != size.Width || arena_.ClientHeight() != size.Height))
+    noted_.push_back(TSize{arena_.ClientWidth(), arena_.ClientHeight()});
+  step_.Resizes.assign(noted_.begin(), noted_.end());
+  noted_.clear();
+  DiffBoard(board, board_, step_.Board);
+  labels_before_.Diff(labels_, step_.Labels);
+  if (!step_.Empty()) Keep();
+  step_.Clear();
   ++points_;
 }
 
@@ -105,7 +86,7 @@ void TRecordingHost::ProcessMessagesWhilePaused() {
 
 std::int64_t TRecordingHost::Answer(TAnswerKind kind, std::int64_t value) {
   const std::size_t k = std::size_t(kind);
-  if (!have_[k] || last_[k] != value) replay_.AddAnswer(kind, calls_[k], value);
+  if (!have_[k] || last_[k] != value) step_.Answers.push_back(TAnswer{kind, value, calls_[k]});
   have_[k] = true;
   last_[k] = value;
   ++calls_[k];
@@ -137,10 +118,16 @@ void TRecordingHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
       unkeepable_ = "the map file is too large to keep in a replay";
       return;
     }
-    if (replay_.Maps.empty() || replay_.Maps.back() != bytes) replay_.Maps.push_back(std::move(bytes));
-    replay_.AddMap(round, std::uint32_t(replay_.Maps.size() - 1));
+    const std::string& current =
+        replay_.MapChanges.empty() ? replay_.Start.Map : replay_.MapChanges.back().Bytes;
+    if (round == 0)
+      replay_.Start.Map = std::move(bytes);
+    else if (bytes != current)
+      replay_.MapChanges.push_back(TMapChange{round, std::move(bytes)});
   } catch (const std::exception& e) {
-    replay_.AddMapError(round, e.what());
+    replay_.HasMapError = true;
+    replay_.MapErrorRound = round;
+    replay_.MapError = e.what();
     throw;
   }
 }
@@ -152,145 +139,152 @@ void TRecordingHost::OnRoundOver(const TMatch& match) {
   for (int r = 0; r < 4; ++r) end.Scores[std::size_t(r)] = match.Rider(r).Score;
   end.Hash = ArenaHash(arena_);
   end.MessagePoints = points_;
-  replay_.AddRoundEnd(std::uint64_t(match.RoundIndex()), end);
+  replay_.Rounds.push_back(end);
   inner_.OnRoundOver(match);
 }
 
 TReplay& TRecordingHost::Finish() {
-  replay_.End = replay_.RoundsPlayed() == replay_.Settings.Rounds && replay_.MapError.empty()
+  // The answers after the last message point.
+  if (!step_.Empty()) Keep();
+  step_.Clear();
+  replay_.End = replay_.RoundsPlayed() == replay_.Start.Settings.Rounds && !replay_.HasMapError
                     ? TMatchEnd::Finished
                     : TMatchEnd::Stopped;
+  // What the reader would refuse is not kept either: the same checks, run once.
+  if (unkeepable_.empty()) unkeepable_ = CheckKeepable(replay_);
   return replay_;
+}
+
+// ---- the steps of a replay ---------------------------------------------------------------
+
+const TStep* TReplaySteps::Step(std::uint64_t point) {
+  const std::vector<TStoredStep>& steps = replay_.Steps;
+  while (next_ < steps.size() && steps[next_].Point < point) ++next_;
+  if (next_ == steps.size() || steps[next_].Point != point) return nullptr;
+  replay_.GetStep(next_++, step_);
+  return &step_;
+}
+
+bool TReplaySteps::Exhausted(std::uint64_t point) const {
+  const std::vector<TStoredStep>& steps = replay_.Steps;
+  return next_ == steps.size() || steps.back().Point < point;
+}
+
+const std::string* TReplaySteps::Map(std::uint64_t round, std::string& error) {
+  if (replay_.HasMapError && round >= replay_.MapErrorRound) {
+    if (round == replay_.MapErrorRound) error = replay_.MapError;
+    return nullptr;
+  }
+  for (auto m = replay_.MapChanges.rbegin(); m != replay_.MapChanges.rend(); ++m)
+    if (m->Round <= round) return &m->Bytes;
+  return &replay_.Start.Map;
+}
+
+const TRoundEnd* TReplaySteps::RoundEnd(std::size_t round) const {
+  return round < replay_.Rounds.size() ? &replay_.Rounds[round] : nullptr;
 }
 
 // ---- playback ----------------------------------------------------------------------------
 
-TPlaybackHost::TPlaybackHost(const TReplay& replay, IMatchHost& inner, TArena& arena,
-                             TPlayLabels& labels, TControlBoard& board, TMapAccess maps)
-    : replay_(replay),
+TStepHost::TStepHost(IStepSource& source, IMatchHost& inner, TArena& arena, TPlayLabels& labels,
+                     TControlBoard& board, TMapAccess maps)
+    : source_(source),
       inner_(inner),
       arena_(arena),
       labels_(labels),
       board_(board),
       maps_(std::move(maps)) {}
 
-void TPlaybackHost::Begin() {
-  if (need_ && !need_(0)) stopped_ = true;
-  arena_.Resize(replay_.Client.Width, replay_.Client.Height);
-  if (on_resize_) on_resize_(replay_.Client.Width, replay_.Client.Height);
-  for (int i = 0; i < kPlayLabelCount; ++i)
-    ApplyLabel(labels_, TPlayLabel(i), replay_.Labels[std::size_t(i)]);
-  board_ = replay_.Board;
+void TStepHost::Begin(const TMatchStart& start) {
+  ApplyStart(start, arena_, labels_, board_, on_resize_);
 }
 
-const TEvent* TPlaybackHost::Next(std::size_t& cursor, TEventKind kind, TAnswerKind answer) const {
-  const std::vector<TEvent>& ev = replay_.Events;
-  while (cursor < ev.size() &&
-         (ev[cursor].Kind != kind || (kind == TEventKind::Answer && ev[cursor].Answer != answer)))
-    ++cursor;
-  return cursor < ev.size() ? &ev[cursor] : nullptr;
+const TStep* TStepHost::Coming() {
+  if (fetched_) return coming_;
+  fetched_ = true;
+  coming_ = source_.Step(points_);
+  if (coming_ != nullptr)
+    for (const TAnswer& a : coming_->Answers) pending_[std::size_t(a.Kind)].push_back(a);
+  return coming_;
 }
 
-void TPlaybackHost::ApplyPoint() {
-  const TEvent* e = Next(point_cursor_, TEventKind::Point, TAnswerKind::CalendarSeconds);
-  if (e != nullptr && e->Index == points_) {
-    const TPointChanges& p = replay_.Points[e->Payload];
-    for (std::uint32_t i = p.ResizeBegin; i < p.ResizeEnd; ++i) {
-      const TSize& s = replay_.Resizes[i];
-      arena_.Resize(s.Width, s.Height);
-      if (on_resize_) on_resize_(s.Width, s.Height);
-    }
-    for (std::uint32_t i = p.BoardBegin; i < p.BoardEnd; ++i)
-      SetBoardValue(board_, replay_.BoardChanges[i].Field, replay_.BoardChanges[i].Value);
-    for (std::uint32_t i = p.LabelBegin; i < p.LabelEnd; ++i)
-      ApplyLabel(labels_, replay_.LabelChanges[i].Label, replay_.LabelChanges[i].State);
-    ++point_cursor_;
-  }
+void TStepHost::ApplyPoint() {
+  if (const TStep* s = Coming()) ApplyChanges(*s, arena_, labels_, board_, on_resize_);
+  fetched_ = false;
+  coming_ = nullptr;
   ++points_;
-  if (need_ && !stopped_ && !need_(points_)) stopped_ = true;
 }
 
-void TPlaybackHost::ProcessMessages() {
+void TStepHost::ProcessMessages() {
   ApplyPoint();
   inner_.ProcessMessages();
 }
 
-void TPlaybackHost::ProcessMessagesWhilePaused() {
+void TStepHost::ProcessMessagesWhilePaused() {
   // The recorded pause ends by itself; nothing real is awaited.
   ApplyPoint();
-  // A pause that nothing recorded can end (no change and no answer to come) would last for ever.
-  // (A stream still arriving has the rest to come.)
-  if (need_) {
-    inner_.ProcessMessages();
-    return;
-  }
-  const TEvent* point = Next(point_cursor_, TEventKind::Point, TAnswerKind::CalendarSeconds);
+  // A pause that nothing to come can end (no step and no visibility answer) would last for ever.
   const std::size_t k = std::size_t(TAnswerKind::PlayVisible);
-  const TEvent* visible = Next(answer_cursor_[k], TEventKind::Answer, TAnswerKind::PlayVisible);
-  if (point == nullptr && visible == nullptr)
-    Diverged(int(rounds_started_ == 0 ? 1 : rounds_started_));
+  if (source_.Exhausted(points_) && pending_head_[k] == pending_[k].size()) Diverged(RoundNow());
   inner_.ProcessMessages();
 }
 
-std::int64_t TPlaybackHost::Answer(TAnswerKind kind) {
+std::int64_t TStepHost::Answer(TAnswerKind kind) {
+  Coming();
   const std::size_t k = std::size_t(kind);
-  const TEvent* e = Next(answer_cursor_[k], TEventKind::Answer, kind);
-  if (e != nullptr && e->Index == calls_[k]) {
-    last_[k] = e->Value;
+  std::vector<TAnswer>& queue = pending_[k];
+  std::size_t& head = pending_head_[k];
+  if (head < queue.size() && queue[head].Call == calls_[k]) {
+    last_[k] = queue[head].Value;
     have_[k] = true;
-    ++answer_cursor_[k];
-  } else if (!have_[k]) {
-    // The recording never answered this question here: it was another match.
-    Diverged(int(rounds_started_ == 0 ? 1 : rounds_started_));
+    if (++head == queue.size()) {
+      queue.clear();  // keeps its storage
+      head = 0;
+    }
+  } else if (!have_[k] || (head < queue.size() && queue[head].Call < calls_[k])) {
+    // The recording never answered this question here, or answered one never asked: it was
+    // another match.
+    Diverged(RoundNow());
   }
   ++calls_[k];
   return last_[k];
 }
 
-std::uint32_t TPlaybackHost::CalendarSeconds() {
+std::uint32_t TStepHost::CalendarSeconds() {
   return std::uint32_t(Answer(TAnswerKind::CalendarSeconds));
 }
 
-bool TPlaybackHost::PlayVisible() {
+bool TStepHost::PlayVisible() {
   const bool visible = Answer(TAnswerKind::PlayVisible) != 0;
   return visible && !stopped_ && divergence_.empty();
 }
 
-int TPlaybackHost::PlayWidth() {
+int TStepHost::PlayWidth() {
   return int(Answer(TAnswerKind::PlayWidth));
 }
 
-void TPlaybackHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
+void TStepHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
   const std::uint64_t round = rounds_started_++;
   if (settings.MapChoice != kCustomMapChoice) {
     if (maps_.PlacePremade) maps_.PlacePremade(arena, settings);
     return;
   }
-  const std::vector<TEvent>& ev = replay_.Events;
-  while (map_cursor_ < ev.size() && ev[map_cursor_].Kind != TEventKind::Map &&
-         ev[map_cursor_].Kind != TEventKind::MapError)
-    ++map_cursor_;
-  if (map_cursor_ == ev.size() || ev[map_cursor_].Index != round) {
+  std::string error;
+  const std::string* bytes = source_.Map(round, error);
+  if (bytes == nullptr) {
+    if (!error.empty()) throw std::runtime_error(error);
     Diverged(int(round + 1));
     throw std::runtime_error(divergence_);
   }
-  const TEvent& e = ev[map_cursor_++];
-  if (e.Kind == TEventKind::MapError) throw std::runtime_error(replay_.MapError);
-  maps_.PlaceBytes(arena, settings.CustomMapFile, replay_.Maps[e.Payload]);
+  maps_.PlaceBytes(arena, settings.CustomMapFile, *bytes);
 }
 
-void TPlaybackHost::OnRoundOver(const TMatch& match) {
+void TStepHost::OnRoundOver(const TMatch& match) {
   const int round = match.RoundIndex();
-  const TEvent* e = Next(round_cursor_, TEventKind::RoundEnd, TAnswerKind::CalendarSeconds);
-  bool same = e != nullptr && e->Index == std::uint64_t(round);
-  if (same) {
-    const TRoundEnd& want = replay_.Rounds[e->Payload];
-    same = want.Ticks == match.Tick() && want.Winner == match.Winner() &&
-           want.MessagePoints == points_ && want.Hash == ArenaHash(arena_);
-    for (int r = 0; r < 4; ++r)
-      same = same && SameBits(want.Scores[std::size_t(r)], match.Rider(r).Score);
-    ++round_cursor_;
-  }
+  const TRoundEnd* want = source_.RoundEnd(std::size_t(round));
+  bool same = want != nullptr && want->Ticks == match.Tick() && want->Winner == match.Winner() &&
+              want->MessagePoints == points_ && want->Hash == ArenaHash(arena_);
+  for (int r = 0; r < 4 && same; ++r) same = SameBits(want->Scores[std::size_t(r)], match.Rider(r).Score);
   if (same)
     ++rounds_checked_;
   else
@@ -298,13 +292,13 @@ void TPlaybackHost::OnRoundOver(const TMatch& match) {
   inner_.OnRoundOver(match);
 }
 
-void TPlaybackHost::Diverged(int round) {
+void TStepHost::Diverged(int round) {
   if (divergence_.empty()) divergence_ = "Replay diverged in round " + std::to_string(round);
 }
 
-void TPlaybackHost::Finish() {
+void TStepHost::Finish() {
   if (stopped_ || !divergence_.empty()) return;
-  if (rounds_checked_ != replay_.RoundsPlayed()) Diverged(rounds_checked_ + 1);
+  if (source_.RoundEnd(std::size_t(rounds_checked_)) != nullptr) Diverged(rounds_checked_ + 1);
 }
 
 }  // namespace vortelle::record

@@ -26,16 +26,10 @@ struct TMapAccess {
   std::function<void(TArena&, const TMatchSettings&)> PlacePremade;
 };
 
-// Sets a label's whole state.
-void ApplyLabel(TPlayLabels& labels, TPlayLabel id, const TPlayLabels::State& state);
-bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b);
-// Copies a label's state into storage that is reused, so that a copy per message point
-// allocates nothing once the captions have been seen.
-void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from);
-
-// Forwards everything to inner and writes down what came from outside: at each message point
-// what the handled messages changed (client size, board, labels), every answer inner gave,
-// the custom map's bytes per round and each round's outcome.
+// Forwards everything to inner and writes down what came from outside as steps: the answers
+// inner gave (only where they differ from the one before), what the handled messages changed
+// at each message point (client size, board, labels), the custom map's bytes per round and each
+// round's outcome.
 class TRecordingHost : public IMatchHost {
  public:
   TRecordingHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
@@ -47,14 +41,12 @@ class TRecordingHost : public IMatchHost {
   // A resize of the client area as the platform saw it (several may come at one message point;
   // the surface keeps only what every size in turn kept).
   void NoteResize(int width, int height);
-  // After the match: the stream, its end set by the rounds it played.
+  // After the match: the replay, its end set by the rounds it played.
   TReplay& Finish();
   const TReplay& Replay() const { return replay_; }
-  // Empty, or why this match cannot be kept as a replay.
+  // Empty, or why this match cannot be kept as a replay (after Finish: also whatever the
+  // reader would refuse).
   const std::string& Unkeepable() const { return unkeepable_; }
-  // Called after each message point k is recorded: the events of step k (everything since
-  // point k - 1, point k included) are now in Replay().Events, so a sender can pass them on.
-  void SetOnMessagePoint(std::function<void(std::uint64_t)> f) { on_point_ = std::move(f); }
 
   void ProcessMessages() override;
   void ProcessMessagesWhilePaused() override;
@@ -73,6 +65,7 @@ class TRecordingHost : public IMatchHost {
   template <typename F>
   void Point(F handle);
   std::int64_t Answer(TAnswerKind kind, std::int64_t value);
+  void Keep();
 
   IMatchHost& inner_;
   TArena& arena_;
@@ -81,7 +74,6 @@ class TRecordingHost : public IMatchHost {
   TMapAccess maps_;
   TReplay replay_;
   std::string unkeepable_;
-  std::function<void(std::uint64_t)> on_point_;
 
   std::uint64_t points_ = 0;
   std::uint64_t rounds_started_ = 0;
@@ -89,37 +81,64 @@ class TRecordingHost : public IMatchHost {
   std::array<std::int64_t, kAnswerKinds> last_{};
   std::array<bool, kAnswerKinds> have_{};
   // Reused from point to point, so a message point without changes allocates nothing.
-  std::array<TPlayLabels::State, kPlayLabelCount> labels_before_{};
-  std::vector<TSize> resizes_;
-  std::vector<TBoardChange> board_changes_;
-  std::vector<TLabelChange> label_changes_;
+  TStep step_;
+  TLabelSnapshot labels_before_;
+  std::vector<TSize> noted_;
 };
 
-// Answers the match from a stream instead of from a window and a clock. inner gets the waits
-// and the observers (the simulator's host counts rounds and prints its lines; the viewer waits
-// in real time and handles its own keys), never a question.
-class TPlaybackHost : public IMatchHost {
+// Where a playback's steps come from: a replay file, or the network as they arrive.
+class IStepSource {
  public:
-  TPlaybackHost(const TReplay& replay, IMatchHost& inner, TArena& arena, TPlayLabels& labels,
-                TControlBoard& board, TMapAccess maps);
+  virtual ~IStepSource() = default;
+  // The step that ends at message point `point` (asked once each, in order); it stays valid
+  // until the next call. Null when it holds nothing, or when the stream ends before it.
+  virtual const TStep* Step(std::uint64_t point) = 0;
+  // True when no step at `point` or after will ever come (the end of a file); a stream still
+  // arriving never says so.
+  virtual bool Exhausted(std::uint64_t /*point*/) const { return false; }
+  // A custom map's bytes for round (0-based); null when the match ended there on the map, with
+  // the message in error.
+  virtual const std::string* Map(std::uint64_t round, std::string& error) = 0;
+  // The recorded end of a round (0-based) to check against; null when there is none.
+  virtual const TRoundEnd* RoundEnd(std::size_t /*round*/) const { return nullptr; }
+};
+
+// The steps of a replay in memory.
+class TReplaySteps : public IStepSource {
+ public:
+  explicit TReplaySteps(const TReplay& replay) : replay_(replay) {}
+  const TStep* Step(std::uint64_t point) override;
+  bool Exhausted(std::uint64_t point) const override;
+  const std::string* Map(std::uint64_t round, std::string& error) override;
+  const TRoundEnd* RoundEnd(std::size_t round) const override;
+
+ private:
+  const TReplay& replay_;
+  std::size_t next_ = 0;
+  TStep step_;  // reused
+};
+
+// Plays a match from a source of steps instead of a window and a clock: it answers the
+// questions and acts out each message point's changes from the steps, places custom maps from
+// their bytes, and checks each round's end against the source. inner gets the waits and the
+// observers (the simulator's host counts rounds and prints its lines; the viewer waits in real
+// time and handles its own keys), never a question.
+class TStepHost : public IMatchHost {
+ public:
+  TStepHost(IStepSource& source, IMatchHost& inner, TArena& arena, TPlayLabels& labels,
+            TControlBoard& board, TMapAccess maps);
 
   // Puts the arena's size, the labels and the board as they were when the match started.
-  void Begin();
+  void Begin(const TMatchStart& start);
   // Ends the playback at the match's next question (the viewer's Esc or its window closed).
   void Stop() { stopped_ = true; }
   bool Stopped() const { return stopped_; }
   // After the match: empty, or "Replay diverged in round <n>".
   const std::string& Divergence() const { return divergence_; }
-  // Called after each recorded resize is applied to the arena.
+  // Called after each resize is applied to the arena.
   void SetOnResize(std::function<void(int, int)> on_resize) { on_resize_ = std::move(on_resize); }
   // Rounds whose end matched the recording.
   int RoundsChecked() const { return rounds_checked_; }
-  // For a stream that arrives while it plays (network play): before the playback needs any
-  // event of step k (everything after message point k - 1 up to point k), it calls need(k),
-  // which returns once the replay holds every event up to the end of step k, or false to stop.
-  // The last step (after the last message point) is asked for as usual; a finished stream
-  // simply has nothing more.
-  void SetNeedEvents(std::function<bool(std::uint64_t)> need) { need_ = std::move(need); }
   // After Run(): finds a recording that went on beyond where the playback ended.
   void Finish();
 
@@ -137,28 +156,32 @@ class TPlaybackHost : public IMatchHost {
   void OnMatchEvent(TMatchEvent event, int rider) override { inner_.OnMatchEvent(event, rider); }
 
  private:
-  // The next event of one kind (and answer kind), or null.
-  const TEvent* Next(std::size_t& cursor, TEventKind kind, TAnswerKind answer) const;
+  // The step that ends at the coming message point, fetched once, when first needed: a stream
+  // that arrives is not waited for before the match needs it.
+  const TStep* Coming();
   void ApplyPoint();
   std::int64_t Answer(TAnswerKind kind);
   void Diverged(int round);
+  int RoundNow() const { return int(rounds_started_ == 0 ? 1 : rounds_started_); }
 
-  const TReplay& replay_;
+  IStepSource& source_;
   IMatchHost& inner_;
   TArena& arena_;
   TPlayLabels& labels_;
   TControlBoard& board_;
   TMapAccess maps_;
   std::function<void(int, int)> on_resize_;
-  std::function<bool(std::uint64_t)> need_;
 
   bool stopped_ = false;
   std::string divergence_;
   int rounds_checked_ = 0;
   std::uint64_t points_ = 0;
   std::uint64_t rounds_started_ = 0;
-  std::size_t point_cursor_ = 0, map_cursor_ = 0, round_cursor_ = 0;
-  std::array<std::size_t, kAnswerKinds> answer_cursor_{};
+  const TStep* coming_ = nullptr;
+  bool fetched_ = false;
+  // Answers that came and wait for their call, per question, in storage that is reused.
+  std::array<std::vector<TAnswer>, kAnswerKinds> pending_{};
+  std::array<std::size_t, kAnswerKinds> pending_head_{};
   std::array<std::uint64_t, kAnswerKinds> calls_{};
   std::array<std::int64_t, kAnswerKinds> last_{};
   std::array<bool, kAnswerKinds> have_{};

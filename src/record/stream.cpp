@@ -1,7 +1,5 @@
 #include "record/stream.h"
 
-#include <cstring>
-
 #include "version/version.h"
 
 namespace vortelle::record {
@@ -29,60 +27,124 @@ void SetBoardValue(TControlBoard& b, TBoardField field, std::uint8_t v) {
     b.AliveLbl[std::size_t(f - 10)] = v != 0;
 }
 
-bool TLabelChange::operator==(const TLabelChange& o) const {
-  return Label == o.Label && State.Caption == o.State.Caption && State.Left == o.State.Left &&
-         State.Top == o.State.Top && State.Color == o.State.Color &&
-         State.Visible == o.State.Visible;
+bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Color == b.Color && a.Visible == b.Visible &&
+         a.Caption == b.Caption;
 }
 
-void TReplay::AddPoint(std::uint64_t index, const std::vector<TSize>& resizes,
-                       const std::vector<TBoardChange>& board,
-                       const std::vector<TLabelChange>& labels) {
-  TPointChanges p;
-  p.ResizeBegin = std::uint32_t(Resizes.size());
-  Resizes.insert(Resizes.end(), resizes.begin(), resizes.end());
-  p.ResizeEnd = std::uint32_t(Resizes.size());
-  p.BoardBegin = std::uint32_t(BoardChanges.size());
-  BoardChanges.insert(BoardChanges.end(), board.begin(), board.end());
-  p.BoardEnd = std::uint32_t(BoardChanges.size());
-  p.LabelBegin = std::uint32_t(LabelChanges.size());
-  LabelChanges.insert(LabelChanges.end(), labels.begin(), labels.end());
-  p.LabelEnd = std::uint32_t(LabelChanges.size());
-  Events.push_back(TEvent{TEventKind::Point, TAnswerKind::CalendarSeconds,
-                          std::uint32_t(Points.size()), index, 0});
-  Points.push_back(p);
+void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from) {
+  to.Caption.assign(from.Caption);  // reuses the storage it has
+  to.Left = from.Left;
+  to.Top = from.Top;
+  to.Color = from.Color;
+  to.Visible = from.Visible;
 }
 
-void TReplay::AddAnswer(TAnswerKind kind, std::uint64_t index, std::int64_t value) {
-  Events.push_back(TEvent{TEventKind::Answer, kind, 0, index, value});
+void ApplyLabel(TPlayLabels& labels, TPlayLabel id, const TPlayLabels::State& s) {
+  labels.SetCaption(id, s.Caption);
+  labels.SetLeft(id, s.Left);
+  labels.SetTop(id, s.Top);
+  labels.SetColor(id, s.Color);
+  labels.SetVisible(id, s.Visible);
 }
 
-void TReplay::AddMap(std::uint64_t round, std::uint32_t map_index) {
-  Events.push_back(TEvent{TEventKind::Map, TAnswerKind::CalendarSeconds, map_index, round, 0});
+TMatchStart TakeStart(const TMatchSettings& settings, std::int64_t start_time, std::string label_font,
+                      const TArena& arena, const TPlayLabels& labels, const TControlBoard& board) {
+  TMatchStart s;
+  s.Version = ProgramVersion();
+  s.StartTime = start_time;
+  s.Settings = settings;
+  s.Client = TSize{arena.ClientWidth(), arena.ClientHeight()};
+  for (int i = 0; i < kPlayLabelCount; ++i) s.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
+  s.LabelFont = std::move(label_font);
+  s.Board = board;
+  return s;
 }
 
-void TReplay::AddMapError(std::uint64_t round, std::string message) {
-  MapError = std::move(message);
-  Events.push_back(TEvent{TEventKind::MapError, TAnswerKind::CalendarSeconds, 0, round, 0});
+void ApplyStart(const TMatchStart& start, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                const std::function<void(int, int)>& on_resize) {
+  arena.Resize(start.Client.Width, start.Client.Height);
+  if (on_resize) on_resize(start.Client.Width, start.Client.Height);
+  for (int i = 0; i < kPlayLabelCount; ++i)
+    ApplyLabel(labels, TPlayLabel(i), start.Labels[std::size_t(i)]);
+  board = start.Board;
 }
 
-void TReplay::AddRoundEnd(std::uint64_t round, const TRoundEnd& end) {
-  Events.push_back(TEvent{TEventKind::RoundEnd, TAnswerKind::CalendarSeconds,
-                          std::uint32_t(Rounds.size()), round, 0});
-  Rounds.push_back(end);
+void TLabelSnapshot::Take(const TPlayLabels& labels) {
+  for (int i = 0; i < kPlayLabelCount; ++i) CopyLabel(before_[std::size_t(i)], labels.Get(TPlayLabel(i)));
+}
+
+void TLabelSnapshot::Diff(const TPlayLabels& labels, std::vector<TLabelChange>& changes) const {
+  for (int i = 0; i < kPlayLabelCount; ++i) {
+    const TPlayLabels::State& now = labels.Get(TPlayLabel(i));
+    if (!SameLabel(now, before_[std::size_t(i)])) changes.push_back(TLabelChange{TPlayLabel(i), now});
+  }
+}
+
+void DiffBoard(const TControlBoard& before, const TControlBoard& now, std::vector<TBoardChange>& changes) {
+  for (int f = 0; f < kBoardFieldCount; ++f) {
+    const std::uint8_t v = BoardValue(now, TBoardField(f));
+    if (v != BoardValue(before, TBoardField(f))) changes.push_back(TBoardChange{TBoardField(f), v});
+  }
+}
+
+void ApplyChanges(const TStep& step, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                  const std::function<void(int, int)>& on_resize) {
+  for (const TSize& s : step.Resizes) {
+    arena.Resize(s.Width, s.Height);
+    if (on_resize) on_resize(s.Width, s.Height);
+  }
+  for (const TBoardChange& c : step.Board) SetBoardValue(board, c.Field, c.Value);
+  for (const TLabelChange& c : step.Labels) ApplyLabel(labels, c.Label, c.State);
+}
+
+void TReplay::AddStep(std::uint64_t point, const TStep& step) {
+  Answers.insert(Answers.end(), step.Answers.begin(), step.Answers.end());
+  Resizes.insert(Resizes.end(), step.Resizes.begin(), step.Resizes.end());
+  BoardChanges.insert(BoardChanges.end(), step.Board.begin(), step.Board.end());
+  LabelChanges.insert(LabelChanges.end(), step.Labels.begin(), step.Labels.end());
+  Steps.push_back(TStoredStep{point, std::uint32_t(Answers.size()), std::uint32_t(Resizes.size()),
+                              std::uint32_t(BoardChanges.size()), std::uint32_t(LabelChanges.size())});
+}
+
+namespace {
+template <typename T>
+void Slice(const std::vector<T>& table, std::uint32_t begin, std::uint32_t end, std::vector<T>& out) {
+  out.assign(table.begin() + std::ptrdiff_t(begin), table.begin() + std::ptrdiff_t(end));
+}
+}  // namespace
+
+void TReplay::GetStep(std::size_t i, TStep& step) const {
+  const TStoredStep none{};
+  const TStoredStep& before = i == 0 ? none : Steps[i - 1];
+  const TStoredStep& s = Steps[i];
+  Slice(Answers, before.AnswerEnd, s.AnswerEnd, step.Answers);
+  Slice(Resizes, before.ResizeEnd, s.ResizeEnd, step.Resizes);
+  Slice(BoardChanges, before.BoardEnd, s.BoardEnd, step.Board);
+  // Captions copied into the strings the step already has, so replaying allocates nothing
+  // once they have been seen.
+  const std::size_t n = s.LabelEnd - before.LabelEnd;
+  if (step.Labels.size() > n) step.Labels.resize(n);
+  while (step.Labels.size() < n) step.Labels.emplace_back();
+  for (std::size_t k = 0; k < n; ++k) {
+    const TLabelChange& from = LabelChanges[before.LabelEnd + k];
+    step.Labels[k].Label = from.Label;
+    CopyLabel(step.Labels[k].State, from.State);
+  }
 }
 
 TReplaySummary Summarize(const TReplay& r) {
   TReplaySummary s;
-  s.Players = r.Settings.Players;
-  s.Rounds = r.Settings.Rounds;
+  const TMatchSettings& settings = r.Start.Settings;
+  s.Players = settings.Players;
+  s.Rounds = settings.Rounds;
   s.RoundsPlayed = r.RoundsPlayed();
-  if (r.Settings.MapChoice == kCustomMapChoice) {
-    const std::string& f = r.Settings.CustomMapFile;
+  if (settings.MapChoice == kCustomMapChoice) {
+    const std::string& f = settings.CustomMapFile;
     const std::size_t slash = f.find_last_of('/');
     s.Map = slash == std::string::npos ? f : f.substr(slash + 1);
   } else {
-    s.Map = r.Settings.PremadeMap;
+    s.Map = settings.PremadeMap;
   }
   if (!r.Rounds.empty()) {
     const std::array<float, 4>& scores = r.Rounds.back().Scores;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,21 +11,17 @@
 
 namespace vortelle::record {
 
-// A match is fixed by its settings, its map and what came from outside while it ran. This is
-// that outside, as the match met it through its host:
-//  - at each message point (every ProcessMessages and ProcessMessagesWhilePaused call, counted
-//    from 0 over the whole match), what the handled messages changed: the client size (each
-//    resize, in order), the control board and the labels;
-//  - the answers the host gave to CalendarSeconds, PlayVisible and PlayWidth, each counted by
-//    its own call number, stored only where the answer differs from the one before;
-//  - the custom map's bytes at each round start (stored once while unchanged), or why the map
-//    could not be used;
-//  - each round's outcome with the arena's hash at its end, to prove a playback equal.
-// Positions are call counts, not times: the loop is deterministic, so the n-th message point of
-// a playback is the n-th of the recording. Events are kept in the order they happened, so a
-// stream can be sent piece by piece (all events up to a tick's end) and played as it arrives.
+// A match is fixed by how it starts and by what came from outside while it ran. Both have one
+// shape here, whether they are kept in a replay file or sent over the network:
+//  - TMatchStart: the program, the settings, the arena's size, the labels, the board and the
+//    custom map's bytes when the match began;
+//  - TStep: what the match took from outside at one message point (every ProcessMessages and
+//    ProcessMessagesWhilePaused call, counted from 0 over the whole match): the answers to its
+//    questions since the point before, then what the handled messages changed.
+// The loop is deterministic, so the n-th message point of a playback is the n-th of the
+// recording and the k-th call of a question is the k-th of the recording.
 
-// The board's fields, in the order a change names them.
+// The board's fields, in the order a change names them. Pause and quit are board fields.
 enum class TBoardField : std::uint8_t {
   Direct1, Direct2, Direct3, Direct4,
   Bullet1, Bullet2, Bullet3, Bullet4,
@@ -42,10 +39,17 @@ struct TBoardChange {
   bool operator==(const TBoardChange&) const = default;
 };
 
+bool SameLabel(const TPlayLabels::State& a, const TPlayLabels::State& b);
+// Copies a label's state into storage that is reused, so that a copy per message point
+// allocates nothing once the captions have been seen.
+void CopyLabel(TPlayLabels::State& to, const TPlayLabels::State& from);
+// Sets a label's whole state.
+void ApplyLabel(TPlayLabels& labels, TPlayLabel id, const TPlayLabels::State& state);
+
 struct TLabelChange {
   TPlayLabel Label = TPlayLabel::Label1;
   TPlayLabels::State State;  // the label's whole state after the change
-  bool operator==(const TLabelChange& o) const;
+  bool operator==(const TLabelChange& o) const { return Label == o.Label && SameLabel(State, o.State); }
 };
 
 struct TSize {
@@ -54,16 +58,77 @@ struct TSize {
   bool operator==(const TSize&) const = default;
 };
 
+// The questions a match asks its host between message points.
 enum class TAnswerKind : std::uint8_t { CalendarSeconds, PlayVisible, PlayWidth };
 inline constexpr int kAnswerKinds = 3;
 
-enum class TEventKind : std::uint8_t {
-  Point = 1,     // Index: message point
-  Answer = 2,    // Index: call number of Answer kind
-  Map = 3,       // Index: round (0-based); custom map bytes, or the same as the last ones
-  MapError = 4,  // Index: round; the custom map could not be used: TReplay::MapError says why
-  RoundEnd = 5,  // Index: round
+struct TAnswer {
+  TAnswerKind Kind = TAnswerKind::CalendarSeconds;
+  std::int64_t Value = 0;
+  std::uint64_t Call = 0;  // which call of that question, counted from 0 over the match
+  bool operator==(const TAnswer&) const = default;
 };
+
+// What the match takes from outside at one message point. Answers: to the questions asked since
+// the point before, in the order they were asked. A stream may leave out an answer equal to the
+// one before to the same question (a replay does; the network sends them all), and an answer
+// may come in a step before the one its call falls in (a replay of format 1 knows only the
+// call), never after. Resizes: of the client area, in order (the arena keeps only what every
+// size in turn kept). Board and labels: the fields and labels the handled messages changed.
+struct TStep {
+  std::vector<TAnswer> Answers;
+  std::vector<TSize> Resizes;
+  std::vector<TBoardChange> Board;
+  std::vector<TLabelChange> Labels;
+  void Clear() {
+    Answers.clear();
+    Resizes.clear();
+    Board.clear();
+    Labels.clear();
+  }
+  bool Empty() const { return Answers.empty() && Resizes.empty() && Board.empty() && Labels.empty(); }
+  bool operator==(const TStep&) const = default;
+};
+
+// Everything a match starts from besides its steps: the replay's header and the network's
+// welcome.
+struct TMatchStart {
+  std::string Version;         // the program that played it
+  std::int64_t StartTime = 0;  // Unix seconds, UTC, when the match started
+  TMatchSettings Settings;
+  TSize Client;                // the arena at the start
+  std::array<TPlayLabels::State, kPlayLabelCount> Labels{};
+  // The labels' font: empty when the labels put no pixels on the arena (the simulator).
+  std::string LabelFont;
+  TControlBoard Board;
+  std::string Map;             // the custom map's bytes for the first round; empty for a premade map
+};
+
+// The start as the arena, labels and board hold it now (the map is the caller's to add).
+TMatchStart TakeStart(const TMatchSettings& settings, std::int64_t start_time, std::string label_font,
+                      const TArena& arena, const TPlayLabels& labels, const TControlBoard& board);
+// Puts the arena's size, the labels and the board as they were when the match started;
+// on_resize, when set, hears of the size before the labels are put.
+void ApplyStart(const TMatchStart& start, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                const std::function<void(int, int)>& on_resize = {});
+
+// The labels as they were before the platform handled a message point's messages, to tell what
+// it changed; the storage is reused, so a point allocates nothing once the captions are known.
+class TLabelSnapshot {
+ public:
+  void Take(const TPlayLabels& labels);
+  // Appends to changes every label that differs from the snapshot.
+  void Diff(const TPlayLabels& labels, std::vector<TLabelChange>& changes) const;
+
+ private:
+  std::array<TPlayLabels::State, kPlayLabelCount> before_{};
+};
+
+// Appends to changes every board field that differs between before and now.
+void DiffBoard(const TControlBoard& before, const TControlBoard& now, std::vector<TBoardChange>& changes);
+// Acts out a step's changes on the match's world; on_resize, when set, hears of each size.
+void ApplyChanges(const TStep& step, TArena& arena, TPlayLabels& labels, TControlBoard& board,
+                  const std::function<void(int, int)>& on_resize);
 
 struct TRoundEnd {
   int Ticks = 0;
@@ -73,59 +138,45 @@ struct TRoundEnd {
   std::uint64_t MessagePoints = 0;  // message points passed by then
 };
 
-// One event, small and fixed in size; what it carries beyond a number lies in the replay's
-// tables, so a long stream costs little memory.
-struct TEvent {
-  TEventKind Kind = TEventKind::Point;
-  TAnswerKind Answer = TAnswerKind::CalendarSeconds;  // Answer
-  std::uint32_t Payload = 0;  // Point: into Points; Map: into Maps; RoundEnd: into Rounds
-  std::uint64_t Index = 0;
-  std::int64_t Value = 0;     // Answer
-};
-
-// A message point's changes, as ranges of the replay's change tables.
-struct TPointChanges {
-  std::uint32_t ResizeBegin = 0, ResizeEnd = 0;
-  std::uint32_t BoardBegin = 0, BoardEnd = 0;
-  std::uint32_t LabelBegin = 0, LabelEnd = 0;
-};
-
 // How the recorded match ended.
 enum class TMatchEnd : std::uint8_t {
   Finished = 0,  // every round played
   Stopped = 1,   // Esc, the window closed, or a map that could not be used
 };
 
-struct TReplay {
-  std::string ProgramVersion;
-  std::int64_t StartTime = 0;  // Unix seconds, UTC, when the match started
-  TMatchSettings Settings;
-  // The labels' font: empty when the labels put no pixels on the arena (the simulator).
-  std::string LabelFont;
-  TSize Client;                                              // the arena at the start
-  TControlBoard Board;                                       // the board at the start
-  std::array<TPlayLabels::State, kPlayLabelCount> Labels{};  // the labels at the start
+// A stored step: the message point it ends at and where its parts end in the replay's tables
+// (they begin where the step before ended). Only steps with something in them are stored.
+struct TStoredStep {
+  std::uint64_t Point = 0;
+  std::uint32_t AnswerEnd = 0, ResizeEnd = 0, BoardEnd = 0, LabelEnd = 0;
+};
 
-  std::vector<TEvent> Events;  // in the order they happened
-  std::vector<TPointChanges> Points;
+// A later round's custom map whose bytes differ from the round's before.
+struct TMapChange {
+  std::uint64_t Round = 0;
+  std::string Bytes;
+};
+
+// A replay: the match start, the steps and each round's check. The steps lie in flat tables, so
+// a long match costs little memory.
+struct TReplay {
+  TMatchStart Start;
+  std::vector<TStoredStep> Steps;  // by message point, increasing
+  std::vector<TAnswer> Answers;
   std::vector<TSize> Resizes;
   std::vector<TBoardChange> BoardChanges;
   std::vector<TLabelChange> LabelChanges;
+  std::vector<TMapChange> MapChanges;  // by round, increasing, after round 0
+  bool HasMapError = false;            // the match ended on a map it could not use
+  std::uint64_t MapErrorRound = 0;
+  std::string MapError;                // the message it ended with
   std::vector<TRoundEnd> Rounds;
-  std::vector<std::string> Maps;  // distinct custom map files, by their bytes
-  std::string MapError;           // set by a MapError event, which is the last one
-
   TMatchEnd End = TMatchEnd::Stopped;
 
   int RoundsPlayed() const { return int(Rounds.size()); }
-
-  // Appending, for the recorder and the reader.
-  void AddPoint(std::uint64_t index, const std::vector<TSize>& resizes,
-                const std::vector<TBoardChange>& board, const std::vector<TLabelChange>& labels);
-  void AddAnswer(TAnswerKind kind, std::uint64_t index, std::int64_t value);
-  void AddMap(std::uint64_t round, std::uint32_t map_index);
-  void AddMapError(std::uint64_t round, std::string message);
-  void AddRoundEnd(std::uint64_t round, const TRoundEnd& end);
+  void AddStep(std::uint64_t point, const TStep& step);
+  // Stored step i into step, reusing its storage.
+  void GetStep(std::size_t i, TStep& step) const;
 };
 
 // What the list of saved replays shows.
@@ -138,11 +189,17 @@ struct TReplaySummary {
 };
 TReplaySummary Summarize(const TReplay& replay);
 
-// The limits a stream must keep; the reader refuses anything beyond them.
+// The limits every stream keeps, on file and on the wire; the readers refuse anything beyond
+// them and the recorder keeps no replay beyond them.
 inline constexpr int kMaxClientSide = 8192;
 inline constexpr std::size_t kMaxMapBytes = std::size_t(80) << 20;
-inline constexpr std::size_t kMaxTextBytes = 4096;
-inline constexpr std::size_t kMaxEvents = std::size_t(4) << 20;
+inline constexpr std::size_t kMaxTextBytes = 4096;     // a caption or a settings text
+inline constexpr std::size_t kMaxNameBytes = 64;       // the program version, the label font
+inline constexpr std::size_t kMaxStepResizes = 255;
+inline constexpr std::size_t kMaxStepChanges = 256;    // board or label changes in one step
+inline constexpr std::size_t kMaxEvents = std::size_t(4) << 20;  // steps, and each table's rows
+// Label places: far beyond any client area, well inside int arithmetic.
+inline constexpr int kMaxLabelPlace = 1 << 20;
 
 // This program's version, as stored in the streams it writes.
 const char* ProgramVersion();

@@ -84,18 +84,13 @@ QString RunHostedMatch(THostSession& session, TMatchSettings settings) {
   TPlayLabels& labels = PlayForm->Labels();
   TControlBoard& board = SettingsForm->Board;
   net::TWelcome welcome;
+  static_cast<record::TMatchStart&>(welcome) = record::TakeStart(
+      settings, QDateTime::currentSecsSinceEpoch(), kPlayLabelFontName, arena, labels, board);
   welcome.Version = NetVersion();
-  welcome.Settings = settings;
-  welcome.StartTime = QDateTime::currentSecsSinceEpoch();
-  welcome.Width = arena.ClientWidth();
-  welcome.Height = arena.ClientHeight();
-  welcome.Board = board;
-  for (int i = 0; i < kPlayLabelCount; ++i) welcome.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
-  welcome.LabelFont = kPlayLabelFontName;
   if (settings.MapChoice == kCustomMapChoice) {
     // The others get the file's bytes; a file that cannot be read stops here, with its message.
     welcome.Map = MapAccess().ReadFile(settings.CustomMapFile);
-    if (welcome.Map.size() > net::kMaxMapBytes)
+    if (welcome.Map.size() > net::kMaxWelcomeMapBytes)
       return QStringLiteral("The map file is too large to send to the other machines");
   }
   link.SetWelcome(std::move(welcome));

@@ -114,18 +114,16 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   session.SetInMatch(true);
 
   // A fresh arena at the host's size, with the host's labels and board.
-  Arena() = TArena(welcome.Width, welcome.Height);
+  Arena() = TArena(welcome.Client.Width, welcome.Client.Height);
   Arena().SetTrackDirty(true);
   labels_.reset();
   labels_.emplace(Arena(), welcome.LabelFont.empty() ? nullptr : &raster_);
-  for (int i = 0; i < kPlayLabelCount; ++i)
-    record::ApplyLabel(*labels_, TPlayLabel(i), welcome.Labels[std::size_t(i)]);
-  board_ = welcome.Board;
+  record::ApplyStart(welcome, Arena(), *labels_, board_);
   pacer_ = TPacer{};
 
   setWindowTitle(kTitle);
   ShowFramed();  // first, so that the size fitted to the screen counts the frame
-  FitTo(welcome.Width, welcome.Height);
+  FitTo(welcome.Client.Width, welcome.Client.Height);
   raise();
   activateWindow();
 

@@ -83,13 +83,14 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
   Arena().SetTrackDirty(true);
   labels_.reset();
   // A replay from the simulator has labels that put no pixels on the arena.
-  labels_.emplace(Arena(), replay.LabelFont.empty() ? nullptr : &raster_);
+  labels_.emplace(Arena(), replay.Start.LabelFont.empty() ? nullptr : &raster_);
   board_ = TControlBoard{};
   paused_ = false;
   pacer_ = TPacer{};
 
   TWaitHost waits(*this);
-  record::TPlaybackHost host(replay, waits, Arena(), *labels_, board_, MapAccess());
+  record::TReplaySteps steps(replay);
+  record::TStepHost host(steps, waits, Arena(), *labels_, board_, MapAccess());
   host.SetOnResize([this](int w, int h) { FitTo(w, h); });
   playback_ = &host;
   struct EndAtExit {
@@ -99,10 +100,10 @@ QString TReplayWindow::Play(const record::TReplay& replay) {
 
   setWindowTitle(kTitle);
   ShowFramed();  // first, so that the size fitted to the screen counts the frame
-  host.Begin();
+  host.Begin(replay.Start);
   raise();
   activateWindow();
-  TMatch match(host, Arena(), *labels_, board_, replay.Settings);
+  TMatch match(host, Arena(), *labels_, board_, replay.Start.Settings);
   QString result;
   try {
     match.Run();

@@ -42,7 +42,7 @@ class TReplayWindow : public TScaledArenaView {
   TQtTextRaster raster_;
   std::optional<TPlayLabels> labels_;
   TControlBoard board_;
-  record::TPlaybackHost* playback_ = nullptr;
+  record::TStepHost* playback_ = nullptr;
   bool paused_ = false;
   double wait_scale_ = 1.0;
   TPacer pacer_;

@@ -85,7 +85,7 @@ void TReplaysForm::Refresh() {
     QStringList columns;
     if (read.Replay) {
       const record::TReplaySummary s = record::Summarize(*read.Replay);
-      const QDateTime start = QDateTime::fromSecsSinceEpoch(read.Replay->StartTime);
+      const QDateTime start = QDateTime::fromSecsSinceEpoch(read.Replay->Start.StartTime);
       columns << start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << QString::number(s.Players)
               << QStringLiteral("%1 of %2").arg(s.RoundsPlayed).arg(s.Rounds)
               << QString::fromStdString(s.Map) << WinnerText(s);
@@ -114,7 +114,7 @@ void TReplaysForm::PlayFile(const QString& path) {
     return;
   }
   std::string why = record::CheckPlayable(*read.Replay);
-  if (why.empty() && !read.Replay->LabelFont.empty() && read.Replay->LabelFont != kPlayLabelFontName)
+  if (why.empty() && !read.Replay->Start.LabelFont.empty() && read.Replay->Start.LabelFont != kPlayLabelFontName)
     why = "its labels are drawn in a font this program does not have";
   if (!why.empty()) {
     ShowErrorMessage(QString::fromStdString(record::NotValidMessage(why)));

@@ -494,8 +494,8 @@ TEST(LockstepGathering, RidersAreHeldTakenBackAndWelcomedAsTheHostDecides) {
   TWelcome w;
   w.Version = record::ProgramVersion();
   w.Settings = Settings(4, "chhh", 1);
-  w.Width = 160;
-  w.Height = 120;
+  w.Client.Width = 160;
+  w.Client.Height = 120;
   THostLink link(host_end, 0xE, w);
   std::vector<std::string> log;
   const auto note = [&](const std::string& line) { log.push_back(line); };
@@ -580,7 +580,7 @@ TEST(LockstepGathering, RidersAreHeldTakenBackAndWelcomedAsTheHostDecides) {
     ASSERT_TRUE(got) << error;
     EXPECT_EQ(got->Riders, riders);
     EXPECT_EQ(got->Delay, link.Delay());
-    EXPECT_EQ(got->Width, 160);
+    EXPECT_EQ(got->Client.Width, 160);
   }
   Machine& late = join(0x1);
   link.Poll(note);
@@ -720,8 +720,8 @@ TEST(LockstepGathering, TheInputDelayFollowsTheRoundTripAndThePace) {
     w.Settings = Settings(4, "hhhh", 1);
     w.Settings.Speed = c.speed;
     w.Settings.SpeedRatio = c.ratio;
-    w.Width = 160;
-    w.Height = 120;
+    w.Client.Width = 160;
+    w.Client.Height = 120;
     std::uint8_t remote = 0;
     for (std::size_t i = 0; i < c.rtts.size(); ++i) remote = std::uint8_t(remote | (2u << i));
     THostLink link(t, remote, w);

@@ -50,13 +50,7 @@ Result RunHost(ITransport& t, const TMatchSettings& s, std::uint8_t remote, std:
   TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
   TControlBoard board;
   TWelcome w;
-  w.Version = record::ProgramVersion();
-  w.Settings = s;
-  w.StartTime = 5000;
-  w.Width = kW;
-  w.Height = kH;
-  w.Board = board;
-  for (int i = 0; i < kPlayLabelCount; ++i) w.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
+  static_cast<record::TMatchStart&>(w) = record::TakeStart(s, 5000, "", arena, labels, board);
   THostLink link(t, remote, w);
   link.SetLimits(platform.limits);
   link.FixDelay(delay);
@@ -111,7 +105,7 @@ Result RunJoiner(ITransport& t, int host, const THello& hello, std::uint64_t see
     res.ended = error;
     return res;
   }
-  TArena arena(w->Width, w->Height);
+  TArena arena(w->Client.Width, w->Client.Height);
   vortelle::testing::FakeRaster raster;
   TPlayLabels labels(arena, platform.draws_labels ? &raster : nullptr);
   TControlBoard board = w->Board;

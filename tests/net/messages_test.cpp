@@ -22,8 +22,7 @@ TWelcome SomeWelcome() {
   w.Settings.KindText = {"Human", "Computer", "Human", "Human"};
   w.Settings.DifficultyIndex = {2, 1, 0, -1};
   w.StartTime = -5;
-  w.Width = 1016;
-  w.Height = 700;
+  w.Client = {1016, 700};
   w.Board.DirectPLbl[2] = 'h';
   w.Board.AliveLbl = {true, true, false, true};
   w.Labels[3].Caption = "Score: 12";
@@ -38,8 +37,8 @@ TBundle SomeBundle() {
   TBundle b;
   b.Point = 4000000000u;
   b.TakeOver = 0x9;
-  b.Answers = {{record::TAnswerKind::CalendarSeconds, 1700000000}, {record::TAnswerKind::PlayVisible, 1},
-               {record::TAnswerKind::PlayWidth, -3}};
+  b.Answers = {{record::TAnswerKind::CalendarSeconds, 1700000000, 0}, {record::TAnswerKind::PlayVisible, 1, 7},
+               {record::TAnswerKind::PlayWidth, -3, 300}};
   b.Resizes = {{640, 480}, {8192, 1}};
   b.Board = {{record::TBoardField::Direct3, 't'}, {record::TBoardField::Pause, 'p'}};
   record::TLabelChange l;
@@ -53,7 +52,7 @@ TBundle SomeBundle() {
 bool SameWelcome(const TWelcome& a, const TWelcome& b) {
   const TMatchSettings &x = a.Settings, &y = b.Settings;
   bool same = a.Version == b.Version && a.Riders == b.Riders && a.Delay == b.Delay &&
-              a.StartTime == b.StartTime && a.Width == b.Width && a.Height == b.Height &&
+              a.StartTime == b.StartTime && a.Client == b.Client &&
               a.LabelFont == b.LabelFont && a.Map == b.Map && x.Players == y.Players && x.Rounds == y.Rounds &&
               x.MapChoice == y.MapChoice && x.CustomMapFile == y.CustomMapFile &&
               x.KindText == y.KindText && x.DifficultyIndex == y.DifficultyIndex &&
@@ -123,8 +122,12 @@ TEST(NetMessages, EveryCutShortMessageIsRefusedAndNoByteChangeCrashes) {
 std::string Header(TMsgKind kind) {
   return std::string{'V', 'N', char(kProtocolVersion), char(kind)};
 }
-std::string U32(std::uint32_t v) {
-  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+// A number as the messages write it: 7 bits a byte, low bits first.
+std::string V(std::uint64_t v) {
+  std::string s;
+  for (; v >= 0x80; v >>= 7) s.push_back(char(v | 0x80));
+  s.push_back(char(v));
+  return s;
 }
 
 // A welcome as a host that is wrong, or not Vortelle, might send it.
@@ -146,48 +149,51 @@ TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
       {"no such kind", std::string{'V', 'N', char(kProtocolVersion), 0}, "no such message"},
       {"no such kind above", std::string{'V', 'N', char(kProtocolVersion), 9}, "no such message"},
       {"too large", Header(TMsgKind::Beat) + std::string(kMaxMessageBytes, '\0'), "too large"},
-      {"a text longer than allowed", Header(TMsgKind::Refuse) + U32(kMaxText + 1) + std::string(kMaxText + 1, 'a'),
-       "a text is too long"},
-      {"a text longer than the datagram", Header(TMsgKind::Stop) + U32(100) + "abc", "cut short"},
+      {"a text longer than allowed", Header(TMsgKind::Refuse) + V(kMaxText + 1) + std::string(kMaxText + 1, 'a'),
+       "a reason is too long (513 bytes)"},
+      {"a text longer than the datagram", Header(TMsgKind::Stop) + V(100) + "abc", "it ends too early (cut short?)"},
+      {"a number longer than it needs", Header(TMsgKind::Hash) + '\1' + std::string("\x80\x00", 2) + std::string(8, '\0'),
+       "a number is not in its shortest form"},
       // Four billion answers promised in a few bytes: refused before anything is allocated.
-      {"a count beyond its bound", Header(TMsgKind::Bundle) + U32(1) + '\0' + '\0' + U32(0xFFFFFFFF),
-       "too many items"},
-      {"a count beyond the bytes", Header(TMsgKind::Bundle) + U32(1) + '\0' + '\0' + U32(kMaxAnswers), "cut short"},
-      {"a flag that is not one", Header(TMsgKind::Hello) + U32(0) + '\0' + '\2', "a flag is neither 0 nor 1"},
-      {"a rider that does not exist", Header(TMsgKind::Hello) + U32(0) + '\x10' + '\0', "no such rider"},
-      {"inputs that end before they begin", Header(TMsgKind::Input) + U32(5) + U32(4) + U32(0),
+      {"a count beyond its bound", Header(TMsgKind::Bundle) + V(1) + '\0' + '\0' + V(0xFFFFFFFFFull),
+       "too many answers (68719476735)"},
+      {"a count beyond the bytes", Header(TMsgKind::Bundle) + V(1) + '\0' + '\0' + V(kMaxAnswers),
+       "it ends too early (cut short?)"},
+      {"a flag that is not one", Header(TMsgKind::Hello) + V(0) + '\0' + '\2', "the spectator flag is neither 0 nor 1"},
+      {"a rider that does not exist", Header(TMsgKind::Hello) + V(0) + '\x10' + '\0', "no such rider"},
+      {"inputs that end before they begin", Header(TMsgKind::Input) + V(5) + V(4) + V(0),
        "inputs end before they begin"},
-      {"an input outside its range", Header(TMsgKind::Input) + U32(5) + U32(6) + U32(1) + U32(9) + '\0' + 'j',
+      {"an input outside its range", Header(TMsgKind::Input) + V(5) + V(6) + V(1) + V(9) + '\0' + 'j',
        "an input outside its range"},
-      {"a board field that does not exist", Header(TMsgKind::Input) + U32(5) + U32(6) + U32(1) + U32(6) + '\x0e' + 'j',
+      {"a board field that does not exist", Header(TMsgKind::Input) + V(5) + V(6) + V(1) + V(6) + '\x0e' + 'j',
        "no such board field"},
-      {"a hash of no kind", Header(TMsgKind::Hash) + '\3' + U32(0) + U32(0) + U32(0), "no such hash"},
+      {"a hash of no kind", Header(TMsgKind::Hash) + '\3' + V(0) + std::string(8, '\0'), "no such hash"},
       // A match no joiner could play: every setting of the welcome is checked like the rest.
       {"a welcome for five players", WelcomeWith([](TWelcome& w) { w.Settings.Players = 5; }),
-       "players out of range"},
+       "players out of range (5)"},
       {"a welcome for no player", WelcomeWith([](TWelcome& w) { w.Settings.Players = 0; }),
-       "players out of range"},
+       "players out of range (0)"},
       {"a welcome of no round", WelcomeWith([](TWelcome& w) { w.Settings.Rounds = 0; }),
-       "rounds out of range"},
+       "rounds out of range (0)"},
       {"a welcome at speed 0", WelcomeWith([](TWelcome& w) { w.Settings.Speed = 0; }),
-       "speed out of range"},
+       "speed out of range (0)"},
       {"a welcome at speed 1000", WelcomeWith([](TWelcome& w) { w.Settings.Speed = 1000; }),
-       "speed out of range"},
+       "speed out of range (1000)"},
       {"a welcome with a third bullets choice", WelcomeWith([](TWelcome& w) { w.Settings.BulletsIndex = 2; }),
-       "bullets out of range"},
+       "bullets choice out of range (2)"},
       {"a welcome with a map choice below the custom one",
-       WelcomeWith([](TWelcome& w) { w.Settings.MapChoice = kCustomMapChoice - 1; }), "map choice out of range"},
+       WelcomeWith([](TWelcome& w) { w.Settings.MapChoice = kCustomMapChoice - 1; }), "map choice out of range (-3)"},
       {"a welcome with a difficulty past the list",
-       WelcomeWith([](TWelcome& w) { w.Settings.DifficultyIndex[3] = 65; }), "difficulty out of range"},
+       WelcomeWith([](TWelcome& w) { w.Settings.DifficultyIndex[3] = 16; }), "a difficulty choice out of range (16)"},
       {"a welcome for a fifth rider", WelcomeWith([](TWelcome& w) { w.Riders = 0x10; }), "no such rider"},
       {"a welcome without input delay", WelcomeWith([](TWelcome& w) { w.Delay = 0; }),
        "input delay out of range"},
       {"a welcome with a delay past its bound", WelcomeWith([](TWelcome& w) { w.Delay = 61; }),
        "input delay out of range"},
-      {"a welcome to an arena without width", WelcomeWith([](TWelcome& w) { w.Width = 0; }),
-       "arena width out of range"},
-      {"a welcome to an arena too tall", WelcomeWith([](TWelcome& w) { w.Height = kMaxSide + 1; }),
-       "arena height out of range"},
+      {"a welcome to an arena too wide", WelcomeWith([](TWelcome& w) { w.Client.Width = record::kMaxClientSide + 1; }),
+       "too many pixels across (8193)"},
+      {"a welcome to an arena too tall", WelcomeWith([](TWelcome& w) { w.Client.Height = record::kMaxClientSide + 1; }),
+       "too many pixels down (8193)"},
   };
   for (const auto& c : cases) {
     const TDecoded d = Decode(c.bytes);
@@ -196,18 +202,15 @@ TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
   }
 }
 
+// A Welcome is bounded by its message size: the map it carries may be a little smaller.
 TEST(NetMessages, AWelcomeMayCarryAMapUpToItsBoundAndNoFurther) {
   TWelcome w = SomeWelcome();
-  w.Map.assign(kMaxMapBytes, 'm');
-  ASSERT_TRUE(Decode(Encode(w)).Message);
-  std::string over = Encode(w);
-  // Say one byte more than allowed, and give it.
-  TWelcome bigger = SomeWelcome();
-  bigger.Map.assign(kMaxMapBytes, 'm');
-  over = Encode(bigger);
-  const std::size_t len_at = over.size() - kMaxMapBytes - 4;
-  const std::string longer = over.substr(0, len_at) + U32(kMaxMapBytes + 1) + std::string(kMaxMapBytes + 1, 'm');
-  EXPECT_EQ(Decode(longer).Error, "a text is too long");
+  w.Map.assign(kMaxWelcomeMapBytes, 'm');
+  const TDecoded fits = Decode(Encode(w));
+  ASSERT_TRUE(fits.Message) << fits.Error;
+  EXPECT_EQ(std::get<TWelcome>(*fits.Message).Map.size(), kMaxWelcomeMapBytes);
+  w.Map.assign(kMaxWelcomeBytes, 'm');
+  EXPECT_EQ(Decode(Encode(w)).Error, "too large");
 }
 
 TEST(NetMessages, VersionsMustBeEqualAndTheMessageNamesBoth) {

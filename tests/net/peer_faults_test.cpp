@@ -72,8 +72,8 @@ void WelcomesThenBeats(HandMachine& m, const TMessage& msg) {
     w.Version = hello->Version;
     w.Riders = hello->Take;
     w.Settings = Settings(2, "hh", 1);
-    w.Width = 160;
-    w.Height = 120;
+    w.Client.Width = 160;
+    w.Client.Height = 120;
     m.Send(w);
   }
 }
@@ -332,8 +332,8 @@ TEST(PeerFaults, AFloodOfOneMachinesOwnChangesPushesOutNoOtherMachinesKeys) {
   TWelcome w;
   w.Version = record::ProgramVersion();
   w.Settings = Settings(2, "hh", 1);
-  w.Width = 160;
-  w.Height = 120;
+  w.Client.Width = 160;
+  w.Client.Height = 120;
   THostLink link(host_end, 0x3, w);
   link.FixDelay(2);
 

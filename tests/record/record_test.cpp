@@ -1,4 +1,4 @@
-// Matches recorded through TRecordingHost and played back through TPlaybackHost.
+// Matches recorded through TRecordingHost and played back through TStepHost.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -98,9 +98,10 @@ Played Play(const TReplay& replay, TMapAccess maps = FakeMaps()) {
   Rig rig(10, 10);  // the playback takes the recorded size
   Played out;
   rig.host.on_round_over = [&](const TMatch& m) { out.hashes.push_back(ArenaHash(m.Arena())); };
-  TPlaybackHost host(replay, rig.host, rig.arena, rig.labels, rig.board, std::move(maps));
-  host.Begin();
-  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Settings);
+  TReplaySteps steps(replay);
+  TStepHost host(steps, rig.host, rig.arena, rig.labels, rig.board, std::move(maps));
+  host.Begin(replay.Start);
+  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Start.Settings);
   rig.host.match = &match;
   try {
     match.Run();
@@ -163,9 +164,9 @@ TEST(Recording, AChangedInputIsCaughtAtItsRoundsEnd) {
        1},
       {"the clock read one second later",
        [](TReplay& t) {
-         for (TEvent& e : t.Events)
-           if (e.Kind == TEventKind::Answer && e.Answer == TAnswerKind::CalendarSeconds) {
-             ++e.Value;
+         for (TAnswer& a : t.Answers)
+           if (a.Kind == TAnswerKind::CalendarSeconds) {
+             ++a.Value;
              break;
            }
        },
@@ -203,14 +204,19 @@ TEST(Recording, AMessagePointWithOnlyAResizeIsStoredAndPlayedBack) {
     });
     ASSERT_EQ(r.hashes.size(), 3u);
     ASSERT_GE(resized_at, 0);
-    std::vector<const TEvent*> points;
-    for (const TEvent& e : replay.Events)
-      if (e.Kind == TEventKind::Point) points.push_back(&e);
-    ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0]->Index, std::uint64_t(resized_at));
-    const TPointChanges& changes = replay.Points[points[0]->Payload];
-    EXPECT_EQ(changes.BoardEnd - changes.BoardBegin, 0u);
-    EXPECT_EQ(changes.LabelEnd - changes.LabelBegin, 0u);
+    std::vector<TStep> resized;
+    std::vector<std::uint64_t> at;
+    for (std::size_t i = 0; i < replay.Steps.size(); ++i) {
+      TStep step;
+      replay.GetStep(i, step);
+      if (step.Resizes.empty()) continue;
+      resized.push_back(step);
+      at.push_back(replay.Steps[i].Point);
+    }
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(at[0], std::uint64_t(resized_at));
+    EXPECT_TRUE(resized[0].Board.empty());
+    EXPECT_TRUE(resized[0].Labels.empty());
     EXPECT_EQ(replay.Resizes, (std::vector<TSize>{{200, 160}}));
 
     const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
@@ -230,12 +236,10 @@ TEST(Recording, OnlyChangesAreStored) {
   Recording r;
   const TReplay replay = r.Run(Settings(2), {});  // nobody presses anything
   std::array<int, kAnswerKinds> answers{};
-  int points = 0;
-  for (const TEvent& e : replay.Events) {
-    if (e.Kind == TEventKind::Point) ++points;
-    if (e.Kind == TEventKind::Answer) ++answers[std::size_t(e.Answer)];
-  }
-  EXPECT_EQ(points, 0);
+  for (const TAnswer& a : replay.Answers) ++answers[std::size_t(a.Kind)];
+  EXPECT_TRUE(replay.Resizes.empty());
+  EXPECT_TRUE(replay.BoardChanges.empty());
+  EXPECT_TRUE(replay.LabelChanges.empty());
   EXPECT_EQ(answers[std::size_t(TAnswerKind::PlayVisible)], 1);
   EXPECT_EQ(answers[std::size_t(TAnswerKind::PlayWidth)], 1);
   // One answer per second the clock showed.
@@ -254,7 +258,10 @@ TEST(Recording, ACustomMapIsStoredOnceWhileUnchanged) {
   s.MapChoice = kCustomMapChoice;
   s.CustomMapFile = "arena.bmp";
   const TReplay replay = r.Run(s, BusyScript);
-  ASSERT_EQ(replay.Maps, (std::vector<std::string>{"aaaa", "bbbbbbbbbbbb"}));
+  EXPECT_EQ(replay.Start.Map, "aaaa");
+  ASSERT_EQ(replay.MapChanges.size(), 1u);
+  EXPECT_EQ(replay.MapChanges[0].Round, 2u);
+  EXPECT_EQ(replay.MapChanges[0].Bytes, "bbbbbbbbbbbb");
 
   // The playback takes the maps from the stream, never from a file.
   const TDecodeResult decoded = DecodeReplay(EncodeReplay(replay));
@@ -265,6 +272,34 @@ TEST(Recording, ACustomMapIsStoredOnceWhileUnchanged) {
   EXPECT_EQ(played.error, "");
   EXPECT_EQ(played.divergence, "");
   EXPECT_EQ(played.hashes, r.hashes);
+}
+
+// What the reader would refuse is never kept: a window that reported more than a replay may
+// hold makes the match unkeepable, with the reader's own reason, and a match within the limits
+// stays keepable.
+TEST(Recording, WhatTheReaderRefusesIsNotKept) {
+  struct Case {
+    const char* name;
+    Recording::Script script;
+    std::string why;
+  } cases[] = {
+      {"nothing out of bounds", {}, ""},
+      {"a caption longer than a replay keeps",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.tick == 3) r.rig.labels.SetCaption(TPlayLabel::Label5, std::string(5000, 'x'));
+       },
+       "a label caption is too long (5000 bytes)"},
+      {"a window wider than a replay keeps",
+       [](const MessagePoint& p, Recording& r) {
+         if (p.kind == Point::TickEnd && p.tick == 3) r.Resize(kMaxClientSide + 1, 170);
+       },
+       "too many pixels across (8193)"},
+  };
+  for (const Case& c : cases) {
+    Recording r;
+    r.Run(Settings(1), c.script);
+    EXPECT_EQ(r.rec.Unkeepable(), c.why) << c.name;
+  }
 }
 
 // Matches that end before their last round: the playback ends at the same place, quietly.
@@ -315,53 +350,59 @@ TEST(Recording, AMatchCutShortPlaysBackToTheSamePlace) {
   }
 }
 
-// Network play sends the stream step by step while it is played: the playback asks for each
-// step before it needs it and comes out the same as from the whole file.
-TEST(Playback, AStreamThatArrivesStepByStepPlaysTheSame) {
+// A source that hands out steps as they come (the network's way): the playback asks for each
+// message point's step once, in order, no earlier than the match needs it, and comes out the
+// same as from the whole file.
+TEST(Playback, StepsAskedOneAtATimePlayTheSame) {
+  struct TArriving : IStepSource {
+    explicit TArriving(const TReplay& r) : whole(r) {}
+    const TStep* Step(std::uint64_t point) override {
+      asked.push_back(point);
+      return whole.Step(point);
+    }
+    const std::string* Map(std::uint64_t round, std::string& error) override {
+      return whole.Map(round, error);
+    }
+    const TRoundEnd* RoundEnd(std::size_t round) const override { return whole.RoundEnd(round); }
+    TReplaySteps whole;
+    std::vector<std::uint64_t> asked;
+  };
   Recording r;
-  std::vector<std::size_t> step_ends;  // events recorded by the end of each step
-  r.rec.SetOnMessagePoint([&](std::uint64_t k) {
-    EXPECT_EQ(k, step_ends.size());
-    step_ends.push_back(r.rec.Replay().Events.size());
-  });
-  const TReplay whole = r.Run(Settings(3), BusyScript);
-
-  TReplay arriving = whole;  // the tables travel with their events; the events come in steps
-  arriving.Events.clear();
-  std::vector<std::uint64_t> asked;
+  const TReplay replay = r.Run(Settings(3), BusyScript);
+  TArriving source(replay);
   Rig rig(10, 10);
   std::vector<std::uint64_t> hashes;
   rig.host.on_round_over = [&](const TMatch& m) { hashes.push_back(ArenaHash(m.Arena())); };
-  TPlaybackHost host(arriving, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
-  host.SetNeedEvents([&](std::uint64_t k) {
-    asked.push_back(k);
-    const std::size_t end = k < step_ends.size() ? step_ends[k] : whole.Events.size();
-    while (arriving.Events.size() < end) arriving.Events.push_back(whole.Events[arriving.Events.size()]);
-    return true;
-  });
-  host.Begin();
-  TMatch match(host, rig.arena, rig.labels, rig.board, whole.Settings);
+  TStepHost host(source, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
+  std::size_t asked_at_banner = 0;
+  rig.host.script = [&](const MessagePoint& p, testing::ScriptedHost& h) {
+    // At a message point the step of that point is in, and the next one not yet.
+    if (p.kind == Point::Banner && p.round == 1) asked_at_banner = source.asked.size();
+    EXPECT_EQ(source.asked.size(), h.points.size());
+  };
+  host.Begin(replay.Start);
+  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Start.Settings);
   rig.host.match = &match;
   match.Run();
   host.Finish();
   EXPECT_EQ(host.Divergence(), "");
   EXPECT_EQ(hashes, r.hashes);
-  // Each step was asked for once, in order, and the stream was never ahead of the playback.
-  ASSERT_EQ(asked.size(), step_ends.size() + 1);
-  for (std::size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(asked[k], k);
+  EXPECT_EQ(asked_at_banner, 1u);
+  for (std::size_t k = 0; k < source.asked.size(); ++k) EXPECT_EQ(source.asked[k], k);
 }
 
 TEST(Playback, StopEndsTheMatchAtTheNextQuestion) {
   Recording r;
   const TReplay replay = r.Run(Settings(3), BusyScript);
   Rig rig(10, 10);
-  TPlaybackHost host(replay, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
+  TReplaySteps steps(replay);
+  TStepHost host(steps, rig.host, rig.arena, rig.labels, rig.board, FakeMaps());
   int rounds = 0;
   rig.host.on_round_over = [&](const TMatch&) {
     if (++rounds == 1) host.Stop();
   };
-  host.Begin();
-  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Settings);
+  host.Begin(replay.Start);
+  TMatch match(host, rig.arena, rig.labels, rig.board, replay.Start.Settings);
   rig.host.match = &match;
   match.Run();
   host.Finish();

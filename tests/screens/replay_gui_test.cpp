@@ -144,7 +144,7 @@ class ReplayGuiTest : public QObject {
     QCOMPARE(RecordedHashes(replay), game_hashes);
     QCOMPARE(replay.End, record::TMatchEnd::Finished);
     QVERIFY(!replay.Resizes.empty());
-    QCOMPARE(QString::fromStdString(replay.LabelFont), QString::fromLatin1(kPlayLabelFontName));
+    QCOMPARE(QString::fromStdString(replay.Start.LabelFont), QString::fromLatin1(kPlayLabelFontName));
 
     // Headless, in another process: the same arena hashes, labels drawn from the same fonts.
     const SimReplay sim = RunSimReplay(file);
@@ -315,7 +315,7 @@ class ReplayGuiTest : public QObject {
     record::TDecodeResult read = record::ReadReplayFile(file.toStdString());
     QVERIFY(read.Replay);
     record::TReplay replay = *read.Replay;
-    replay.Settings.SpeedRatio = replay.Settings.Speed * 200000;
+    replay.Start.Settings.SpeedRatio = replay.Start.Settings.Speed * 200000;
     QCOMPARE(record::WriteReplayFile(file.toStdString(), replay), std::string());
     ReplayWindow = new TReplayWindow();
     ReplayWindow->SetWaitScale(0.1);

@@ -87,6 +87,21 @@ TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
   }
 }
 
+// Replays saved before steps came in (format 1), recorded by the simulator and the play window
+// (keys, a pause, Esc, resizes, labels drawn), play with the round lines they played with then.
+TEST(SimReplay, Format1ReplaysPlayWithTheirRoundLines) {
+  for (const char* name : {"bullets_strong", "humans_expert", "custom_map", "border_clock_wrap",
+                           "window_keys_pause_esc"}) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(VORTELLE_FORMAT1_DIR) + "/" + name;
+    const std::vector<std::string> want = vortelle::test::ReadLines(base + ".lines");
+    ASSERT_FALSE(want.empty());
+    const RunResult played = RunSim("--replay " + base + ".vreplay --trace");
+    EXPECT_EQ(played.status, 0) << (played.err.empty() ? "" : played.err[0]);
+    EXPECT_EQ(RoundLines(played.out), want);
+  }
+}
+
 // A replay whose recorded arena differs from the one played ends with the round and status 1;
 // files that are not valid say why; a replay brings its own match options.
 TEST(SimReplay, DivergenceAndBadFilesEndWithStatus1) {

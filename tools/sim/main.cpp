@@ -65,14 +65,14 @@ int Replay(const sim::TSimOptions& options, TLabelDrawing& drawing) {
   }
   const record::TReplay& replay = *read.Replay;
   std::string why = record::CheckPlayable(replay);
-  if (why.empty() && !replay.LabelFont.empty() && replay.LabelFont != kPlayLabelFontName)
-    why = "its labels are drawn in a font this program does not have (" + replay.LabelFont + ")";
+  if (why.empty() && !replay.Start.LabelFont.empty() && replay.Start.LabelFont != kPlayLabelFontName)
+    why = "its labels are drawn in a font this program does not have (" + replay.Start.LabelFont + ")";
   if (!why.empty()) {
     std::fprintf(stderr, "vortelle-sim: %s\n", record::NotValidMessage(why).c_str());
     return 1;
   }
 
-  ITextRaster* raster = replay.LabelFont.empty() ? nullptr : drawing.Raster();
+  ITextRaster* raster = replay.Start.LabelFont.empty() ? nullptr : drawing.Raster();
 
   sim::TReplayRun run;
   try {

@@ -140,13 +140,9 @@ int RunHost(const TNetSimOptions& o) {
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
   TWelcome welcome;
+  static_cast<record::TMatchStart&>(welcome) =
+      record::TakeStart(so.Settings, so.Seed, "", arena, labels, board);
   welcome.Version = OurVersion();
-  welcome.Settings = so.Settings;
-  welcome.StartTime = so.Seed;
-  welcome.Width = so.Width;
-  welcome.Height = so.Height;
-  welcome.Board = board;
-  for (int i = 0; i < kPlayLabelCount; ++i) welcome.Labels[std::size_t(i)] = labels.Get(TPlayLabel(i));
   if (so.Settings.MapChoice == kCustomMapChoice) {
     try {
       welcome.Map = MapAccess().ReadFile(so.Settings.CustomMapFile);
@@ -154,7 +150,7 @@ int RunHost(const TNetSimOptions& o) {
       std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
       return 1;
     }
-    if (welcome.Map.size() > kMaxMapBytes) {
+    if (welcome.Map.size() > kMaxWelcomeMapBytes) {
       std::fprintf(stderr, "vortelle-sim: the map file is too large to send\n");
       return 1;
     }
@@ -232,12 +228,11 @@ int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
     link.Leave();
     return 1;
   }
-  TArena arena(welcome->Width, welcome->Height);
+  TArena arena(welcome->Client.Width, welcome->Client.Height);
   TPlayLabels labels(arena, raster);
-  for (int i = 0; i < kPlayLabelCount; ++i)
-    record::ApplyLabel(labels, TPlayLabel(i), welcome->Labels[std::size_t(i)]);
-  TControlBoard board = welcome->Board;
-  TJoinerHost sim(std::uint32_t(welcome->StartTime), welcome->Width, o.Sim.Trace ? stdout : nullptr,
+  TControlBoard board;
+  record::ApplyStart(*welcome, arena, labels, board);
+  TJoinerHost sim(std::uint32_t(welcome->StartTime), welcome->Client.Width, o.Sim.Trace ? stdout : nullptr,
                   board, welcome->Map, o, welcome->Riders, welcome->Settings.BulletsOn());
   TLockstepHost lock(sim, arena, labels, board, link, welcome->Riders, false);
   lock.SetDelay(welcome->Delay);

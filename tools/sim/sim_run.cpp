@@ -48,10 +48,11 @@ TReplayRun RunReplay(const record::TReplay& replay, std::FILE* trace, ITextRaste
   TArena arena;
   TPlayLabels labels(arena, raster);
   TControlBoard board;
-  TSimHost inner(0, replay.Client.Width, trace);
-  record::TPlaybackHost host(replay, inner, arena, labels, board, MapAccess());
-  host.Begin();
-  TMatch match(host, arena, labels, board, replay.Settings);
+  TSimHost inner(0, replay.Start.Client.Width, trace);
+  record::TReplaySteps steps(replay);
+  record::TStepHost host(steps, inner, arena, labels, board, MapAccess());
+  host.Begin(replay.Start);
+  TMatch match(host, arena, labels, board, replay.Start.Settings);
   TReplayRun run;
   try {
     match.Run();
