@@ -12,8 +12,6 @@ namespace {
 // As in lockstep: a paused match passes a message point every 10 ms, the waits go in slices.
 constexpr int kPausedPointMs = 10;
 constexpr int kWaitSliceMs = 50;
-const std::vector<record::TSize> kNoResizes;
-const std::vector<record::TLabelChange> kNoLabels;
 }  // namespace
 
 TRollbackHost::TRollbackHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
@@ -28,20 +26,13 @@ TRollbackHost::TRollbackHost(IMatchHost& inner, TArena& arena, TPlayLabels& labe
       is_host_(is_host) {
   changes_.reserve(record::kBoardFieldCount * 2);
   answers_.reserve(record::kAnswerKinds);
-  rec_board_.reserve(record::kBoardFieldCount);
   for (auto& r : readings_) r.reserve(8);
 }
 
 void TRollbackHost::Begin(const TMatchSettings& settings, std::int64_t start_time,
                           std::string label_font) {
   replay_ = record::TReplay{};
-  replay_.ProgramVersion = record::ProgramVersion();
-  replay_.StartTime = start_time;
-  replay_.Settings = settings;
-  replay_.LabelFont = std::move(label_font);
-  replay_.Client = record::TSize{arena_.ClientWidth(), arena_.ClientHeight()};
-  replay_.Board = board_;
-  for (int i = 0; i < kPlayLabelCount; ++i) replay_.Labels[std::size_t(i)] = labels_.Get(TPlayLabel(i));
+  replay_.Start = record::TakeStart(settings, start_time, std::move(label_font), arena_, labels_, board_);
 }
 
 void TRollbackHost::Run(TMatch& match) {
@@ -83,18 +74,11 @@ void TRollbackHost::Run(TMatch& match) {
   }
   // The answers after the last message point are agreed too (they come from agreed readings).
   if (!ended_) {
-    TSlot& s = Slot(current_);
-    for (int k = 0; k < record::kAnswerKinds; ++k) {
-      const std::size_t i = std::size_t(k);
-      if (s.Asked[i] == 0) continue;
-      if (!rec_have_[i] || rec_last_[i] != s.Answered[i])
-        replay_.AddAnswer(record::TAnswerKind(k), rec_calls_[i], s.Answered[i]);
-      rec_have_[i] = true;
-      rec_last_[i] = s.Answered[i];
-      rec_calls_[i] += s.Asked[i];
-    }
+    rec_step_.Clear();
+    RecordAnswers(Slot(current_));
+    if (!rec_step_.Empty()) replay_.AddStep(current_, rec_step_);
   }
-  replay_.End = replay_.RoundsPlayed() == replay_.Settings.Rounds && replay_.MapError.empty()
+  replay_.End = replay_.RoundsPlayed() == replay_.Start.Settings.Rounds && !replay_.HasMapError
                     ? record::TMatchEnd::Finished
                     : record::TMatchEnd::Stopped;
   match_ = nullptr;
@@ -354,24 +338,29 @@ void TRollbackHost::Finalize(std::uint32_t p, const TBundle& step) {
     taken_seen_ |= step.TakeOver;
     if (on_take_over_) on_take_over_(step.TakeOver, s.Round, s.Tick);
   }
-  for (int k = 0; k < record::kAnswerKinds; ++k) {
-    const std::size_t i = std::size_t(k);
-    if (s.Asked[i] == 0) continue;
-    if (!rec_have_[i] || rec_last_[i] != s.Answered[i])
-      replay_.AddAnswer(record::TAnswerKind(k), rec_calls_[i], s.Answered[i]);
-    rec_have_[i] = true;
-    rec_last_[i] = s.Answered[i];
-    rec_calls_[i] += s.Asked[i];
-  }
-  rec_board_.clear();
+  rec_step_.Clear();
+  RecordAnswers(s);
   for (int f = 0; f < record::kBoardFieldCount; ++f)
     if (s.Changed[std::size_t(f)] >= 0)
-      rec_board_.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(s.Changed[std::size_t(f)])});
-  if (!rec_board_.empty()) replay_.AddPoint(p, kNoResizes, rec_board_, kNoLabels);
+      rec_step_.Board.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(s.Changed[std::size_t(f)])});
+  if (!rec_step_.Empty()) replay_.AddStep(p, rec_step_);
   if (p % kRunningHashEvery == 0 && p > 0) link_.SendHash(THash{THashKind::Running, p, s.Hash});
   for (int i = 0; i < s.NEvents; ++i) Emit(s, s.Events[std::size_t(i)]);
   if (s.Saved) match_->Release(s.State);
   link_.Forget(p);
+}
+
+void TRollbackHost::RecordAnswers(const TSlot& s) {
+  // As a recording keeps them: an answer only where it differs from the one before.
+  for (int k = 0; k < record::kAnswerKinds; ++k) {
+    const std::size_t i = std::size_t(k);
+    if (s.Asked[i] == 0) continue;
+    if (!rec_have_[i] || rec_last_[i] != s.Answered[i])
+      rec_step_.Answers.push_back(TAnswer{record::TAnswerKind(k), s.Answered[i], rec_calls_[i]});
+    rec_have_[i] = true;
+    rec_last_[i] = s.Answered[i];
+    rec_calls_[i] += s.Asked[i];
+  }
 }
 
 void TRollbackHost::Emit(TSlot& s, const TEventNote& e) {
@@ -403,7 +392,7 @@ void TRollbackHost::OnRoundOver(const TMatch& match) {
   for (int r = 0; r < 4; ++r) end.Scores[std::size_t(r)] = match.Rider(r).Score;
   end.Hash = record::ArenaHash(arena_);
   end.MessagePoints = current_;
-  replay_.AddRoundEnd(std::uint64_t(match.RoundIndex()), end);
+  replay_.Rounds.push_back(end);
   link_.SendHash(THash{THashKind::Round, std::uint32_t(match.RoundIndex()), end.Hash});
   inner_.OnRoundOver(match);
 }

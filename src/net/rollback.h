@@ -161,6 +161,7 @@ class TRollbackHost : public IMatchHost {
   void GoBack(std::uint32_t point);
   void Finalize(std::uint32_t point, const TBundle& step);
   void Emit(TSlot& slot, const TEventNote& e);
+  void RecordAnswers(const TSlot& slot);
   std::int64_t Reading(record::TAnswerKind kind, std::uint32_t point) const;
   std::int64_t Answer(record::TAnswerKind kind);
   bool WantsOut();
@@ -209,7 +210,7 @@ class TRollbackHost : public IMatchHost {
   std::array<std::uint64_t, record::kAnswerKinds> rec_calls_{};
   std::array<std::int64_t, record::kAnswerKinds> rec_last_{};
   std::array<bool, record::kAnswerKinds> rec_have_{};
-  std::vector<record::TBoardChange> rec_board_;
+  record::TStep rec_step_;
 };
 
 }  // namespace vortelle::net

@@ -32,9 +32,10 @@ std::vector<std::string> PlaybackEvents(const record::TReplay& replay) {
   PilotHost sim(trace.File(), board, 0, 1);
   record::TMapAccess maps;
   maps.PlacePremade = [&sim](TArena& a, const TMatchSettings& s) { sim.PlaceMap(a, s); };
-  record::TPlaybackHost play(replay, sim, arena, labels, board, maps);
-  play.Begin();
-  TMatch match(play, arena, labels, board, replay.Settings);
+  record::TReplaySteps steps(replay);
+  record::TStepHost play(steps, sim, arena, labels, board, maps);
+  play.Begin(replay.Start);
+  TMatch match(play, arena, labels, board, replay.Start.Settings);
   match.Run();
   play.Finish();
   EXPECT_EQ(play.Divergence(), "");
