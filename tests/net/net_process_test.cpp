@@ -227,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NetFaults, AJoinerKilledMidRoundLeavesItsRiderToTheComputerOnEveryMachine) {
   Machines m("killed_joiner");
   const int port = FreePort();
+  // Lockstep: its pace is the machines' round trips, so the match is still on when one dies.
   const int host = m.Start("--host " + std::to_string(port) +
-                           " --remote 2,3 --players 4 --riders chhc --rounds 2 --size 300x200 "
+                           " --remote 2,3 --lockstep --players 4 --riders chhc --rounds 2 --size 300x200 "
                            "--seed 12 --trace --record host.vrp");
   ASSERT_TRUE(m.WaitErr(host, "waiting for riders", 10));
   const std::string join = "--join 127.0.0.1:" + std::to_string(port);
