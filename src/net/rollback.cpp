@@ -237,7 +237,13 @@ void TRollbackHost::Point(bool /*paused*/) {
   }
   s.Round = match_->RoundIndex() + 1;
   s.Tick = match_->Tick();
-  if (p % kRunningHashEvery == 0 && p > 0) s.Hash = record::ArenaHash(arena_);
+  // A whole arena's hash is worth taking once, not at each correction that plays the point again:
+  // a point played again without its agreed step sends none.
+  s.HashFresh = false;
+  if (p % kRunningHashEvery == 0 && p > 0 && (!replaying_ || step != nullptr)) {
+    s.Hash = record::ArenaHash(arena_);
+    s.HashFresh = true;
+  }
 
   ++current_;
   TSlot& next = Slot(current_);
@@ -344,7 +350,7 @@ void TRollbackHost::Finalize(std::uint32_t p, const TBundle& step) {
     if (s.Changed[std::size_t(f)] >= 0)
       rec_step_.Board.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(s.Changed[std::size_t(f)])});
   if (!rec_step_.Empty()) replay_.AddStep(p, rec_step_);
-  if (p % kRunningHashEvery == 0 && p > 0) link_.SendHash(THash{THashKind::Running, p, s.Hash});
+  if (s.HashFresh) link_.SendHash(THash{THashKind::Running, p, s.Hash});
   for (int i = 0; i < s.NEvents; ++i) Emit(s, s.Events[std::size_t(i)]);
   if (s.Saved) match_->Release(s.State);
   link_.Forget(p);

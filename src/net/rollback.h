@@ -138,6 +138,7 @@ class TRollbackHost : public IMatchHost {
     std::array<std::uint32_t, record::kAnswerKinds> Asked{}, AskedAtSave{};
     std::array<std::int64_t, record::kAnswerKinds> Answered{};
     std::uint64_t Hash = 0;
+    bool HashFresh = false;  // Hash is of this point as last played
     int NEvents = 0, NEmitted = 0;
     std::array<TEventNote, kMaxEvents> Events{}, Emitted{};
   };
