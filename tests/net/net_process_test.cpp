@@ -221,7 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"four_impaired",
                   "--remote 1,3,4 --players 4 --riders hchh --rounds 1 --size 160x120 --seed 3 "
                   "--bullets weak",
-                  {"--take 1 --autopilot 4", "--take 3 --autopilot 5", "--take 4 --autopilot 6"}, true}),
+                  {"--take 1 --autopilot 4", "--take 3 --autopilot 5", "--take 4 --autopilot 6"}, true},
+        // The rows above play rollback, vortelle-sim's default; lockstep stays as it was.
+        MatchCase{"four_lockstep",
+                  "--lockstep --remote 2,3,4 --players 4 --riders chhh --rounds 2 --size 160x120 "
+                  "--seed 9 --bullets med",
+                  {"--take 2 --autopilot 1", "--take 3 --autopilot 2", "--take 4 --autopilot 3",
+                   "--watch"},
+                  false},
+        MatchCase{"two_impaired_lockstep",
+                  "--lockstep --remote 2 --players 3 --riders chcc --rounds 1 --size 160x120 --seed 5",
+                  {"--take 2 --autopilot 11"}, true}),
     [](const ::testing::TestParamInfo<MatchCase>& i) { return std::string(i.param.name); });
 
 TEST(NetFaults, AJoinerKilledMidRoundLeavesItsRiderToTheComputerOnEveryMachine) {
