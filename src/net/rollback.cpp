@@ -39,6 +39,12 @@ void TRollbackHost::Run(TMatch& match) {
   match_ = &match;
   Slot(0).Point = 0;
   while (!ended_) {
+    // What came since the last point, so that agreement keeps up with play.
+    link_.Service(0);
+    if (!link_.Ended().empty()) {
+      ended_ = true;
+      break;
+    }
     Settle();
     if (ended_) break;
     const TMatchPhase phase = match.Phase();
@@ -149,24 +155,31 @@ void TRollbackHost::FirstPlay(std::uint32_t p) {
       held_valid_[std::size_t(f)] = false;
     }
   inner_.ProcessMessages();
-  // Own changes act after this machine's delay, and never at a point already promised.
-  const std::uint32_t at = std::max(p + delay_, promised_);
+  TFields mine;
+  mine.fill(-1);
+  bool any = false, leave = false;
+  for (int f = 0; f < record::kBoardFieldCount; ++f) {
+    const auto field = record::TBoardField(f);
+    const std::uint8_t now = record::BoardValue(board_, field);
+    if (now == record::BoardValue(meant, field)) continue;
+    if (OwnsField(local_riders_, is_host_, field)) {
+      mine[std::size_t(f)] = now;
+      any = true;
+    } else if (field == record::TBoardField::Quit && now == 'q') {
+      leave = true;
+    }
+  }
+  board_ = actual;
+  // Own changes act after this machine's delay, and never at a point already promised. Points
+  // promised beyond that (a correction cut the match short of them) are not promised further
+  // while no key comes, so the delay is back to its own as soon as it can be.
+  const std::uint32_t at = std::max(p + delay_, any ? promised_ : promised_ - 1);
   for (std::uint32_t q = promised_; q <= at; ++q) {
     TOwn& o = Own(q);
     o.Point = q;
     o.Fields.fill(-1);
   }
-  bool leave = false;
-  for (int f = 0; f < record::kBoardFieldCount; ++f) {
-    const auto field = record::TBoardField(f);
-    const std::uint8_t now = record::BoardValue(board_, field);
-    if (now == record::BoardValue(meant, field)) continue;
-    if (OwnsField(local_riders_, is_host_, field))
-      Own(at).Fields[std::size_t(f)] = now;
-    else if (field == record::TBoardField::Quit && now == 'q')
-      leave = true;
-  }
-  board_ = actual;
+  if (any) Own(at).Fields = mine;
   for (std::uint32_t q = promised_; q <= at; ++q) {
     changes_.clear();
     const TOwn& o = Own(q);
@@ -175,7 +188,7 @@ void TRollbackHost::FirstPlay(std::uint32_t p) {
         changes_.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(o.Fields[std::size_t(f)])});
     link_.Local(q, changes_);
   }
-  promised_ = at + 1;
+  promised_ = std::max(promised_, at + 1);
   if (leave) {
     link_.Leave();
     ended_ = true;
@@ -387,8 +400,8 @@ void TRollbackHost::OnMatchEvent(TMatchEvent event, int rider) {
 }
 
 void TRollbackHost::OnTickEnd(const TMatch& match) {
-  // Only a tick played from agreed inputs the first time it is played.
-  if (!replaying_ && current_ <= agreed_) inner_.OnTickEnd(match);
+  // Each tick once, as it was first played: what the window showed when it was drawn.
+  if (!replaying_) inner_.OnTickEnd(match);
 }
 
 void TRollbackHost::OnRoundOver(const TMatch& match) {

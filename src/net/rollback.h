@@ -18,7 +18,7 @@ namespace vortelle::net {
 
 // Message points a machine may play ahead of the last one every machine agreed on; the states of
 // that many points are kept for going back.
-inline constexpr std::uint32_t kRollbackWindow = 32;
+inline constexpr std::uint32_t kRollbackWindow = 64;
 // The host's readings (clock, visibility, width) act this many points after it read them. Not
 // less than the window: a machine that plays point n has every step up to n - window agreed, so
 // it never has to guess a reading.

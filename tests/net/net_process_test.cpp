@@ -347,8 +347,10 @@ void Pelt(int port, unsigned seed, int seconds) {
 }
 
 TEST(NetFaults, RandomDatagramsAtARunningHostChangeNothing) {
+  // Lockstep: with its delay pinned the same match plays twice alike (under rollback the host's
+  // virtual clock counts the ticks it played ahead, which depend on timing).
   const std::string match =
-      " --remote 2 --players 3 --riders chcc --rounds 3 --size 300x200 --seed 21 --trace";
+      " --lockstep --remote 2 --players 3 --riders chcc --rounds 3 --size 300x200 --seed 21 --trace";
   std::vector<std::string> clean, pelted;
   for (int run = 0; run < 2; ++run) {
     Machines m(run == 0 ? "clean" : "pelted");
