@@ -5,12 +5,31 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/labels.h"
 #include "engine/match.h"
 #include "input/control_board.h"
+
+// Every allocation counted, to show that saving and restoring allocate nothing once the ring
+// of states is sized.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that through the inlined new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,7 +74,7 @@ struct Rig {
 
   void Start() {
     match = std::make_unique<TMatch>(host, arena, labels, board, settings);
-    saved = 0;
+    saved = released = 0;
     // Into the first round, past its first ticks.
     while (match->Advance() && !(match->Phase() == TMatchPhase::Ticking && match->Tick() >= 50)) {
     }
@@ -70,10 +89,18 @@ struct Rig {
       return TickAndSave();
     }
     points[std::size_t(saved % kRing)] = host.point;
+    const long allocations = g_allocations.load(std::memory_order_relaxed);
     const Clock::time_point t0 = Clock::now();
     match->Save(At(saved));
-    if (saved >= kBack) match->Release(At(saved - kBack));
+    if (saved >= released + kBack) {
+      released = saved - kBack;
+      match->Release(At(released));
+    }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (saved >= 2 * kRing) {
+      save_allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
+      ++counted_saves;
+    }
     ++saved;
     return s;
   }
@@ -87,12 +114,15 @@ struct Rig {
   std::array<TMatchState, kRing> ring;
   std::array<int, kRing> points{};
   long saved = 0;
+  long released = 0;  // after a restore the states past it are void; they are not released
+  long save_allocations = 0, counted_saves = 0;
 };
 
 void BM_SaveState(benchmark::State& state, int level) {
   Rig rig(level);
   for (auto _ : state) state.SetIterationTime(rig.TickAndSave());
   state.counters["logged_changes"] = double(rig.arena.LoggedChanges());
+  state.counters["allocs_per_save"] = double(rig.save_allocations) / double(rig.counted_saves);
 }
 
 // Restores the state of 30 ticks back and plays the 30 ticks again, saving each as before.
@@ -100,13 +130,15 @@ void BM_SaveState(benchmark::State& state, int level) {
 void BM_Restore30Back(benchmark::State& state, int level) {
   Rig rig(level);
   double replay_s = 0.0;
-  long replays = 0;
+  long replays = 0, restore_allocations = 0;
   for (auto _ : state) {
     while (rig.saved <= kBack) rig.TickAndSave();
     const long back = rig.saved - 1 - kBack;
+    const long allocations = g_allocations.load(std::memory_order_relaxed);
     const Clock::time_point t0 = Clock::now();
     const bool ok = rig.match->Restore(rig.At(back));
     const double restore_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    restore_allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
     if (!ok) return state.SkipWithError("the state 30 ticks back is not held");
     state.SetIterationTime(restore_s);
     rig.host.point = rig.points[std::size_t(back % kRing)];
@@ -117,6 +149,7 @@ void BM_Restore30Back(benchmark::State& state, int level) {
     ++replays;
   }
   state.counters["replay_30_us"] = 1e6 * replay_s / double(replays);
+  state.counters["allocs_per_restore"] = double(restore_allocations) / double(replays);
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ class TExpert {
             int budget, bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
+  template <typename Self, typename Memory, typename F>
+  static void EachRemembered(Self& self, Memory& memory, F f);  // expert_memory.cpp
 
   TExpertTuning tuning_;
   TExpertWork work_;

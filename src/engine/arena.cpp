@@ -164,9 +164,20 @@ void TArena::HideOverlay(int slot) {
   SetOverlay(slot, false, o.left, o.top, TTextMask{}, o.color);
 }
 
+void TArena::Watch(int x, int y, std::size_t i) {
+  if (logging_) pixel_log_.push_back({std::uint32_t(i), shown_[i]});
+  if (track_dirty_) dirty_.AddPixel(x, y);
+}
+
+void TArena::WriteUnder(std::size_t i, TColor c) {
+  if (logging_) pixel_log_.push_back({std::uint32_t(i), under_[i]});
+  under_[i] = c;
+}
+
 TArena::TMark TArena::Mark() {
   if (!logging_) {
     logging_ = true;
+    UpdateWatch();
     // A tick logs a handful of pixels; this holds many seconds of them.
     if (pixel_log_.capacity() == 0) pixel_log_.reserve(std::size_t(1) << 16);
     if (marks_.capacity() == 0) marks_.reserve(1024);
@@ -184,6 +195,7 @@ bool TArena::Holds(const TMark& mark) const {
 bool TArena::RewindTo(const TMark& mark) {
   if (!Holds(mark)) return false;
   logging_ = false;  // the undo itself is not logged
+  UpdateWatch();
   // The surface beneath the labels does not depend on them, so pixels and boxes can each be
   // undone on their own: a pixel goes back where its label, if any, now keeps the surface.
   const std::size_t keep = std::size_t(mark.Pixels - pixel_base_);
@@ -205,6 +217,7 @@ bool TArena::RewindTo(const TMark& mark) {
   box_count_ = keep_boxes;
   while (marks_.back() > mark.Serial) marks_.pop_back();  // the marks after it are void
   logging_ = true;
+  UpdateWatch();
   return true;
 }
 
@@ -221,6 +234,7 @@ void TArena::Release(const TMark& mark) {
 void TArena::DropMarks() {
   if (!logging_ && pixel_log_.empty() && box_count_ == 0 && marks_.empty()) return;
   logging_ = false;
+  UpdateWatch();
   ++epoch_;
   pixel_log_.clear();
   box_count_ = 0;

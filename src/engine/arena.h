@@ -51,15 +51,14 @@ class TArena {
   void Write(int x, int y, TColor c) {
     if (unsigned(x) >= unsigned(cw_) || unsigned(y) >= unsigned(ch_)) return;
     const std::size_t i = std::size_t(y) * std::size_t(cw_) + std::size_t(x);
-    if (cover_[i] != 0) {
-      if (logging_) pixel_log_.push_back({std::uint32_t(i), under_[i]});
-      under_[i] = c;
+    if (cover_[i] != 0) [[unlikely]] {
+      WriteUnder(i, c);
       return;
     }
     if (shown_[i] == c) return;
-    if (logging_) pixel_log_.push_back({std::uint32_t(i), shown_[i]});
+    if (watch_ != 0) [[unlikely]]
+      Watch(x, y, i);
     shown_[i] = c;
-    if (track_dirty_) dirty_.AddPixel(x, y);
   }
 
   // Surface black, map picture an all-black picture of the map rectangle's size.
@@ -89,7 +88,10 @@ class TArena {
   const TColor* Shown() const { return shown_.data(); }
 
   // Changed pixels since the last TakeDirty, for repainting only what changed.
-  void SetTrackDirty(bool on) { track_dirty_ = on; }
+  void SetTrackDirty(bool on) {
+    track_dirty_ = on;
+    UpdateWatch();
+  }
   TDirtyRegion& Dirty() { return dirty_; }
 
   // A point in the arena's history: the changes made before it, counted since the marks began.
@@ -136,6 +138,10 @@ class TArena {
   void SaveUnder(const Rect& r);
   void MarkDirty(const Rect& r);
   void Compact();
+  // Out of line, so that a write with no one watching stays as small as it was: one test.
+  void Watch(int x, int y, std::size_t i);  // before shown_[i] changes: logs it, marks it dirty
+  void WriteUnder(std::size_t i, TColor c);
+  void UpdateWatch() { watch_ = std::uint8_t((logging_ ? 1 : 0) | (track_dirty_ ? 2 : 0)); }
 
   struct PixelUndo {
     std::uint32_t index;  // into shown_ or, under a label, under_
@@ -154,6 +160,7 @@ class TArena {
   std::vector<int> stretch_x_;  // reused from round to round
   std::array<Overlay, kMaxOverlays> overlays_{};
   bool track_dirty_ = false;
+  std::uint8_t watch_ = 0;  // logging_ or track_dirty_, for the write's one test
   TDirtyRegion dirty_;
 
   // The undo log. Entry k of pixel_log_ is change number pixel_base_ + k; changes before

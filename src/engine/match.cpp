@@ -34,32 +34,77 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
   }
 }
 
+inline bool TMatch::StartTick() {
+  ++core_.Tick;
+  if (!host_.PlayVisible()) return false;
+  host_.PaceWait(core_.SpeedFactor);
+  if (bullets_on_) StepLiveBullets();
+
+  random_.Seed(host_.CalendarSeconds());
+  if (core_.Tick == 1) {
+    for (int r = 0; r < kMaxPlayers; ++r) {
+      const int d = random_.Draw() % 140;
+      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
+      core_.Preferred[std::size_t(r)] =
+          kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
+    }
+  }
+
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    if (!TakesPart(r, players_)) break;
+    RiderStep(r);
+    if (bullets_on_ && core_.Riders[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
+  }
+  return true;
+}
+
+inline bool TMatch::FinishTick() {
+  if (board_.QuitLbl == 'q') {
+    board_.QuitLbl = 'e';
+    core_.Phase = TMatchPhase::Ended;
+    return false;
+  }
+  if (bullets_on_) StepLiveBullets();
+  if (players_ != 1) EndOfRoundTest();
+  ShowScores();
+  AssertTickInvariants(*this, board_);
+  host_.OnTickEnd(*this);
+  host_.ProcessMessages();
+  if (!host_.PlayVisible()) {
+    core_.Phase = TMatchPhase::Ended;
+    return false;
+  }
+  core_.Phase = core_.RoundOver != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
+  return true;
+}
+
 bool TMatch::Advance() {
   for (;;) {
-    switch (phase_) {
+    switch (core_.Phase) {
       case TMatchPhase::MatchStart:
         StartMatch();
-        phase_ = round_index_ < rounds_ ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        core_.Phase =
+            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
         break;
       case TMatchPhase::RoundStart:
         // A map that cannot be placed ends the match: say so before the host is asked.
-        phase_ = TMatchPhase::Ended;
+        core_.Phase = TMatchPhase::Ended;
         StartRound();
-        phase_ = TMatchPhase::BoardReset;
+        core_.Phase = TMatchPhase::BoardReset;
         return true;
       case TMatchPhase::BoardReset:
         ResetBoard();
-        phase_ = TMatchPhase::Ticking;
+        core_.Phase = TMatchPhase::Ticking;
         return true;
       case TMatchPhase::Ticking:
         if (!StartTick()) {
-          phase_ = TMatchPhase::Ended;
+          core_.Phase = TMatchPhase::Ended;
           return false;
         }
         if (board_.PauseLbl != 'p') return FinishTick();
         labels_.SetLeft(TPlayLabel::PauseLbl, host_.PlayWidth() / 2 - 38);
         labels_.Show(TPlayLabel::PauseLbl);
-        phase_ = TMatchPhase::Paused;
+        core_.Phase = TMatchPhase::Paused;
         break;
       case TMatchPhase::Paused:
         if (board_.PauseLbl == 'p') {
@@ -71,11 +116,12 @@ bool TMatch::Advance() {
         return FinishTick();
       case TMatchPhase::RoundOutcome:
         CloseRound();
-        phase_ = round_index_ < rounds_ ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        core_.Phase =
+            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
         break;
       case TMatchPhase::GameOver:
         ShowGameOver();
-        phase_ = TMatchPhase::Ended;
+        core_.Phase = TMatchPhase::Ended;
         return false;
       case TMatchPhase::Ended:
         return false;
@@ -84,7 +130,7 @@ bool TMatch::Advance() {
 }
 
 void TMatch::StartMatch() {
-  for (TRiderState& r : riders_) r.Score = 0.0f;
+  for (TRiderState& r : core_.Riders) r.Score = 0.0f;
   host_.SetSettingsVisible(false);
   for (int r = 1; r < kMaxPlayers; ++r) {
     labels_.Hide(kNameLabels[std::size_t(r)]);
@@ -95,8 +141,8 @@ void TMatch::StartMatch() {
     labels_.Show(kNameLabels[std::size_t(r)]);
     labels_.Show(kScoreLabels[std::size_t(r)]);
   }
-  rounds_ = settings_.Rounds;
-  round_index_ = 0;
+  core_.Rounds = settings_.Rounds;
+  core_.RoundIndex = 0;
   // A quit left pending from before the match (Esc between matches) would end this one at its
   // first tick with the Settings window hidden. A pending pause is kept.
   if (board_.QuitLbl == 'q') board_.QuitLbl = 'e';
@@ -123,7 +169,7 @@ void TMatch::StartRound() {
 
   const int cw = arena_.ClientWidth(), ch = arena_.ClientHeight();
   for (int r = 0; r < kMaxPlayers; ++r) {
-    TRiderState& s = riders_[std::size_t(r)];
+    TRiderState& s = core_.Riders[std::size_t(r)];
     s.X = s.Y = 0;
     if (TakesPart(r, players_)) {
       const TPoint p = StartPosition(r, cw, ch);
@@ -131,12 +177,12 @@ void TMatch::StartRound() {
       s.Y = p.Y;
     }
   }
-  speed_factor_ = settings_.SpeedFactor();
+  core_.SpeedFactor = settings_.SpeedFactor();
 
   // The banner.
   labels_.SetLeft(TPlayLabel::Label5, cw / 2 - 31);
   labels_.SetLeft(TPlayLabel::RoundLbl, labels_.Get(TPlayLabel::Label5).Left + 62);
-  labels_.SetCaption(TPlayLabel::RoundLbl, std::to_string(round_index_ + 1));
+  labels_.SetCaption(TPlayLabel::RoundLbl, std::to_string(core_.RoundIndex + 1));
   labels_.Show(TPlayLabel::Label5);
   labels_.Show(TPlayLabel::RoundLbl);
   host_.ProcessMessages();
@@ -155,17 +201,17 @@ void TMatch::ResetBoard() {
   }
   host_.ProcessMessages();
 
-  round_over_ = 0;
-  tick_ = 0;
-  crash_count_ = 0;
-  winner_ = 0;
+  core_.RoundOver = 0;
+  core_.Tick = 0;
+  core_.CrashCount = 0;
+  core_.Winner = 0;
   for (int r = 0; r < kMaxPlayers; ++r) {
-    TRiderState& s = riders_[std::size_t(r)];
+    TRiderState& s = core_.Riders[std::size_t(r)];
     s.Crashed = 0;
     s.FireRequest = 0;
     s.Bullet.StepCount = 0;
     s.Bullet.Cooldown = 0;
-    preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
+    core_.Preferred[std::size_t(r)] = kPlayers[std::size_t(r)].InitialPreferred;
   }
 }
 
@@ -173,10 +219,10 @@ void TMatch::CloseRound() {
   host_.OnRoundOver(*this);
   host_.Sleep(kRoundWaitMs);
   // A one-rider match counts points per round; the label keeps them until the next first tick.
-  if (players_ == 1) riders_[0].Score = 0.0f;
+  if (players_ == 1) core_.Riders[0].Score = 0.0f;
   labels_.Hide(TPlayLabel::WinLbl);
   labels_.Hide(TPlayLabel::BonusLbl);
-  ++round_index_;
+  ++core_.RoundIndex;
 }
 
 void TMatch::DrawFrame() {
@@ -187,51 +233,8 @@ void TMatch::DrawFrame() {
   for (int y = 0; y < h; ++y) arena_.WriteMapPixel(w - 1, y, clBlue);
 }
 
-bool TMatch::StartTick() {
-  ++tick_;
-  if (!host_.PlayVisible()) return false;
-  host_.PaceWait(speed_factor_);
-  if (bullets_on_) StepLiveBullets();
-
-  random_.Seed(host_.CalendarSeconds());
-  if (tick_ == 1) {
-    for (int r = 0; r < kMaxPlayers; ++r) {
-      const int d = random_.Draw() % 140;
-      const int column = d <= 40 ? 0 : d <= 70 ? 1 : d <= 100 ? 2 : 3;
-      preferred_[std::size_t(r)] = kPlayers[std::size_t(r)].PreferredByDraw[std::size_t(column)];
-    }
-  }
-
-  for (int r = 0; r < kMaxPlayers; ++r) {
-    if (!TakesPart(r, players_)) break;
-    RiderStep(r);
-    if (bullets_on_ && riders_[std::size_t(r)].FireRequest == 1) StepAfterTurn(r);
-  }
-  return true;
-}
-
-bool TMatch::FinishTick() {
-  if (board_.QuitLbl == 'q') {
-    board_.QuitLbl = 'e';
-    phase_ = TMatchPhase::Ended;
-    return false;
-  }
-  if (bullets_on_) StepLiveBullets();
-  if (players_ != 1) EndOfRoundTest();
-  ShowScores();
-  AssertTickInvariants(*this, board_);
-  host_.OnTickEnd(*this);
-  host_.ProcessMessages();
-  if (!host_.PlayVisible()) {
-    phase_ = TMatchPhase::Ended;
-    return false;
-  }
-  phase_ = round_over_ != 0 ? TMatchPhase::RoundOutcome : TMatchPhase::Ticking;
-  return true;
-}
-
 TBulletResult TMatch::StepBullet(int rider) {
-  TBulletState& b = riders_[std::size_t(rider)].Bullet;
+  TBulletState& b = core_.Riders[std::size_t(rider)].Bullet;
   const bool was_alive = board_.AliveLbl[std::size_t(rider)];
   // A bullet the loop's count keeps flying after it struck strikes again and again while it
   // cools down; only its first impact is reported.
@@ -254,7 +257,7 @@ void TMatch::StepLiveBullets() {
 void TMatch::StepAfterTurn(int rider) {
   // A refused Weak launch leaves the bullet ready, so the count that follows a step is skipped.
   if (StepBullet(rider) == TBulletResult::Refused) return;
-  ++riders_[std::size_t(rider)].Bullet.StepCount;
+  ++core_.Riders[std::size_t(rider)].Bullet.StepCount;
 }
 
 }  // namespace vortelle

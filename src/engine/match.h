@@ -28,14 +28,12 @@ enum class TMatchPhase : std::uint8_t {
   Ended,         // over, quit or abandoned
 };
 
-// Everything a match holds besides the arena, as a value: the riders, the bullets, the scores,
-// the generator, the board, the labels, the Expert riders' memory, where the match stands, and
-// the arena's mark of the same moment. Saving into the same state again allocates nothing.
-struct TMatchState {
+// What the match itself carries from one message point to the next: where it stands, the riders
+// and their bullets, the scores, the round and its tick.
+struct TMatchCore {
   TMatchPhase Phase = TMatchPhase::MatchStart;
   std::array<TRiderState, 4> Riders{};
   std::array<char, 4> Preferred{};
-  std::uint32_t Random = 0;
   int Rounds = 0;
   int RoundIndex = 0;
   int RoundOver = 0;
@@ -43,7 +41,15 @@ struct TMatchState {
   int CrashCount = 0;
   int Winner = 0;
   double SpeedFactor = 0.0;
-  std::array<int, 4> ShownScores{};
+  std::array<int, 4> ShownScores{-1, -1, -1, -1};  // what the score labels say; -1 not yet
+};
+
+// Everything a match holds besides the arena, as a value: its core, the generator, the board,
+// the labels, the Expert riders' memory and the arena's mark of the same moment. Saving into the
+// same state again allocates nothing.
+struct TMatchState {
+  TMatchCore Core;
+  std::uint32_t Random = 0;
   TControlBoard Board;
   TPlayLabels::TSaved Labels;
   TExpert::TMemory Expert;  // empty unless a rider plays at Expert
@@ -72,7 +78,7 @@ class TMatch {
     }
   }
 
-  TMatchPhase Phase() const { return phase_; }
+  TMatchPhase Phase() const { return core_.Phase; }
 
   // Going back, between two calls of Advance. Save marks the arena, so that from then on it
   // logs its changes. Restore puts the match, the board and the labels back and rewinds the
@@ -83,24 +89,25 @@ class TMatch {
   // No state saved before this one will be restored: the arena forgets what only they need.
   void Release(const TMatchState& state) { arena_.Release(state.Arena); }
 
-  const TRiderState& Rider(int rider) const { return riders_[std::size_t(rider)]; }
-  const std::array<char, 4>& Preferred() const { return preferred_; }
+  const TRiderState& Rider(int rider) const { return core_.Riders[std::size_t(rider)]; }
+  const std::array<char, 4>& Preferred() const { return core_.Preferred; }
   const TMatchSettings& Settings() const { return settings_; }
   const TArena& Arena() const { return arena_; }
-  int RoundIndex() const { return round_index_; }
-  int Tick() const { return tick_; }
-  int CrashCount() const { return crash_count_; }
-  bool RoundOver() const { return round_over_ != 0; }
+  int RoundIndex() const { return core_.RoundIndex; }
+  int Tick() const { return core_.Tick; }
+  int CrashCount() const { return core_.CrashCount; }
+  bool RoundOver() const { return core_.RoundOver != 0; }
   // The winner of the round that ended last: 1 to 4, or 0 for none and for one-rider rounds.
-  int Winner() const { return winner_; }
-  double SpeedFactor() const { return speed_factor_; }
+  int Winner() const { return core_.Winner; }
+  double SpeedFactor() const { return core_.SpeedFactor; }
 
  private:
   void StartMatch();
   void StartRound();  // up to the banner's message point
   void ResetBoard();  // from the banner's wait to the first tick
-  bool StartTick();   // up to the pause test; false: the match ends now
-  bool FinishTick();  // from the quit test through its message point; sets the phase
+  // A tick's two halves, either side of the pause; inline, so that a tick stays one call.
+  inline bool StartTick();   // up to the pause test; false: the match ends now
+  inline bool FinishTick();  // from the quit test through its message point; sets the phase
   void CloseRound();
   void ShowGameOver();
   void DrawFrame();
@@ -126,18 +133,8 @@ class TMatch {
   std::array<int, 4> fire_level_{};
   std::array<int, 4> steer_level_{};
 
-  std::array<TRiderState, 4> riders_{};
-  std::array<char, 4> preferred_{};
-  TMatchPhase phase_ = TMatchPhase::MatchStart;
+  TMatchCore core_;
   TRandom random_;
-  int rounds_ = 0;
-  int round_index_ = 0;
-  int round_over_ = 0;
-  int tick_ = 0;
-  int crash_count_ = 0;
-  int winner_ = 0;
-  double speed_factor_ = 0.0;
-  std::array<int, 4> shown_scores_{-1, -1, -1, -1};  // what the score labels say; -1 not yet
   std::unique_ptr<TExpert> expert_;  // only when a rider plays at Expert
 };
 

@@ -15,12 +15,12 @@ constexpr std::array<std::array<int, 3>, 4> kOthers{{{1, 2, 3}, {0, 2, 3}, {0, 1
 
 TExpertView TMatch::ExpertView() const {
   TExpertView v;
-  v.Round = round_index_;
-  v.Tick = tick_;
+  v.Round = core_.RoundIndex;
+  v.Tick = core_.Tick;
   v.Players = players_;
   v.BulletsOn = bullets_on_;
   for (std::size_t r = 0; r < 4; ++r) {
-    const TRiderState& s = riders_[r];
+    const TRiderState& s = core_.Riders[r];
     v.Heads[r] = {s.X, s.Y};
     v.Riding[r] = TakesPart(int(r), players_) && s.Crashed == 0;
     v.Bullets[r].OnBoard = board_.AliveLbl[r];
@@ -33,7 +33,7 @@ TExpertView TMatch::ExpertView() const {
 
 void TMatch::RiderStep(int rider) {
   const std::size_t r = std::size_t(rider);
-  TRiderState& s = riders_[r];
+  TRiderState& s = core_.Riders[r];
   const TPlayerConst& p = kPlayers[r];
   const bool was_alive = s.Crashed == 0;
   char heading;
@@ -46,13 +46,13 @@ void TMatch::RiderStep(int rider) {
       wants_fire = board_.BulletLbl[r] == p.Fire;
     } else if (steer_level_[r] == kExpertLevel) {
       const TExpertView view = ExpertView();
-      heading = expert_->Steer(arena_, random_, rider, view, preferred_);
+      heading = expert_->Steer(arena_, random_, rider, view, core_.Preferred);
       wants_fire = expert_->Fire(arena_, rider, view, heading) == 1;
     } else {
-      heading = ComputerSteer(arena_, random_, rider, s.X, s.Y, steer_level_[r], preferred_);
+      heading = ComputerSteer(arena_, random_, rider, s.X, s.Y, steer_level_[r], core_.Preferred);
       std::array<TPoint, 3> others;
       for (std::size_t i = 0; i < 3; ++i) {
-        const TRiderState& o = riders_[std::size_t(kOthers[r][i])];
+        const TRiderState& o = core_.Riders[std::size_t(kOthers[r][i])];
         others[i] = {o.X, o.Y};
       }
       wants_fire = ComputerFire(arena_, rider, s.X, s.Y, others, fire_level_[r], heading) == 1;
@@ -86,9 +86,9 @@ void TMatch::RiderStep(int rider) {
     labels_.SetLeft(TPlayLabel::GameOverLbl, host_.PlayWidth() / 2 - 57);
     labels_.Show(TPlayLabel::GameOverLbl);
     host_.OnMatchEvent(TMatchEvent::GameOver, -1);
-    round_over_ = 1;
+    core_.RoundOver = 1;
   } else {
-    ++crash_count_;
+    ++core_.CrashCount;
     s.Crashed = 1;
   }
 }

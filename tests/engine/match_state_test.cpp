@@ -130,7 +130,7 @@ struct Outcome {
 Outcome Play(const Row& row, const Outcome* straight) {
   const bool going_back = straight != nullptr;
   GlyphRaster raster;
-  TArena arena(232, 176);
+  TArena arena(184, 140);
   TPlayLabels labels(arena, &raster);
   TControlBoard board;
   const TMatchSettings settings = SettingsOf(row);

@@ -173,8 +173,11 @@ TMatchSettings SettingsOf(const Scenario& sc) {
   return s;
 }
 
-// Plays the scenario on a small arena; the log, with how the match ended.
-std::string Play(const Scenario& sc) {
+enum class Drive { Run, SaveAndRestoreAtEveryPoint };
+
+// Plays the scenario on a small arena; the log, with how the match ended. Saving the state
+// between two message points and restoring it at once must change nothing the host sees.
+std::string Play(const Scenario& sc, Drive drive) {
   testing::FakeRaster raster;
   TArena arena(120, 100);
   TPlayLabels labels(arena, &raster);
@@ -186,7 +189,16 @@ std::string Play(const Scenario& sc) {
   TMatch match(host, arena, labels, board, settings);
   std::string end = "end";
   try {
-    match.Run();
+    if (drive == Drive::Run) {
+      match.Run();
+    } else {
+      TMatchState state;
+      while (match.Advance()) {
+        match.Save(state);
+        if (!match.Restore(state)) throw std::runtime_error("a state just saved is refused");
+        match.Release(state);
+      }
+    }
   } catch (const std::runtime_error& e) {
     end = std::string("thrown: ") + e.what();
   }
@@ -223,14 +235,16 @@ TEST(MatchSteps, TheHostSeesTheSameCallsInTheSameOrder) {
   const std::string path = VORTELLE_HOST_CALLS;
   if (std::getenv("VORTELLE_WRITE_HOST_CALLS") != nullptr) {
     std::ofstream out(path, std::ios::binary);
-    for (const Scenario& sc : Scenarios()) out << Play(sc);
+    for (const Scenario& sc : Scenarios()) out << Play(sc, Drive::Run);
     GTEST_SKIP() << "wrote " << path;
   }
   const std::vector<std::string> pinned = SplitScenarios(ReadFile(path));
   ASSERT_EQ(pinned.size(), Scenarios().size()) << path;
-  for (std::size_t i = 0; i < pinned.size(); ++i) {
-    SCOPED_TRACE(Scenarios()[i].name);
-    const std::vector<std::string> got = Lines(Play(Scenarios()[i])), want = Lines(pinned[i]);
+  for (std::size_t i = 0; i < pinned.size() * 2; ++i) {
+    const Drive drive = i % 2 == 0 ? Drive::Run : Drive::SaveAndRestoreAtEveryPoint;
+    const Scenario& sc = Scenarios()[i / 2];
+    SCOPED_TRACE(std::string(sc.name) + (drive == Drive::Run ? ", run" : ", saved and restored"));
+    const std::vector<std::string> got = Lines(Play(sc, drive)), want = Lines(pinned[i / 2]);
     std::size_t at = 0;
     while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
     if (at == got.size() && at == want.size()) continue;
