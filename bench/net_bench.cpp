@@ -117,6 +117,23 @@ TMatchSettings Settings(int players) {
   return s;
 }
 
+// Every rider but the host's first is steered from another machine.
+std::uint8_t Remote(int players) {
+  std::uint8_t remote = 0;
+  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
+  return remote;
+}
+
+TWelcome BenchWelcome(const TMatchSettings& settings) {
+  TWelcome w;
+  w.Version = record::ProgramVersion();
+  w.Settings = settings;
+  w.StartTime = 1000;
+  w.Client.Width = 1016;
+  w.Client.Height = 700;
+  return w;
+}
+
 struct JoinerOut {
   std::vector<double> delays;
   std::uint64_t sent = 0, received = 0;
@@ -151,14 +168,8 @@ int RollbackMain(int players, std::uint32_t own_delay, int seconds, const TImpai
   host_t->Impair(im, 5);
   const std::uint16_t port = host_t->Port();
   const TMatchSettings settings = Settings(players);
-  std::uint8_t remote = 0;
-  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
-  TWelcome w;
-  w.Version = record::ProgramVersion();
-  w.Settings = settings;
-  w.StartTime = 1000;
-  w.Client.Width = 1016;
-  w.Client.Height = 700;
+  const std::uint8_t remote = Remote(players);
+  TWelcome w = BenchWelcome(settings);
   w.Rollback = true;
   std::atomic<bool> started{false};
   std::mutex mu;
@@ -274,15 +285,8 @@ int main(int argc, char** argv) {
   }
   const std::uint16_t port = host_t->Port();
   const TMatchSettings settings = Settings(players);
-  std::uint8_t remote = 0;
-  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
-
-  TWelcome w;
-  w.Version = record::ProgramVersion();
-  w.Settings = settings;
-  w.StartTime = 1000;
-  w.Client.Width = 1016;
-  w.Client.Height = 700;
+  const std::uint8_t remote = Remote(players);
+  const TWelcome w = BenchWelcome(settings);
   std::atomic<bool> started{false};
   Clock::time_point end{};
   std::mutex mu;

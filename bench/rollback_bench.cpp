@@ -31,7 +31,7 @@ double CpuNow() {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 // The agreed step of a point comes once this many points after it were played.
-constexpr std::uint32_t kLate = 16;
+constexpr std::uint32_t kLate = 15;
 
 // The host's platform: no waits, a clock that moves once a second of ticks, and the end of a
 // timed correction at the first new point after it.

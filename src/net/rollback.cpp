@@ -101,23 +101,7 @@ void TRollbackHost::Wait(int ms) {
 
 bool TRollbackHost::WantsOut() {
   if (!wait_events_ || ended_) return false;
-  // Keys pressed while waiting are held for the next message point, as in lockstep.
-  const TControlBoard before = board_;
-  const bool shown = wait_events_();
-  bool quit = false;
-  for (int f = 0; f < record::kBoardFieldCount; ++f) {
-    const auto field = record::TBoardField(f);
-    const std::uint8_t now = record::BoardValue(board_, field);
-    if (now == record::BoardValue(before, field)) continue;
-    if (field == record::TBoardField::Quit) {
-      quit = quit || now == 'q';
-      continue;
-    }
-    held_[std::size_t(f)] = now;
-    held_valid_[std::size_t(f)] = true;
-  }
-  board_ = before;
-  return !shown || (quit && !is_host_);
+  return held_.Handle(wait_events_, board_);
 }
 
 void TRollbackHost::Sleep(int ms) {
@@ -149,11 +133,7 @@ void TRollbackHost::FirstPlay(std::uint32_t p) {
         record::SetBoardValue(board_, record::TBoardField(f), std::uint8_t(o.Fields[std::size_t(f)]));
   }
   const TControlBoard meant = board_;
-  for (int f = 0; f < record::kBoardFieldCount; ++f)
-    if (held_valid_[std::size_t(f)]) {
-      record::SetBoardValue(board_, record::TBoardField(f), held_[std::size_t(f)]);
-      held_valid_[std::size_t(f)] = false;
-    }
+  held_.Release(board_);
   inner_.ProcessMessages();
   TFields mine;
   mine.fill(-1);

@@ -10,6 +10,7 @@
 #include "engine/labels.h"
 #include "engine/match.h"
 #include "input/control_board.h"
+#include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/pilot.h"
 #include "record/stream.h"
@@ -197,8 +198,7 @@ class TRollbackHost : public IMatchHost {
   std::array<std::vector<TReading>, record::kAnswerKinds> readings_{};
   std::array<std::int64_t, record::kAnswerKinds> read_last_{};
   std::array<bool, record::kAnswerKinds> read_any_{};
-  std::array<std::uint8_t, record::kBoardFieldCount> held_{};
-  std::array<bool, record::kBoardFieldCount> held_valid_{};
+  THeldKeys held_;  // keys pressed during a wait, for the next message point
   std::uint8_t taken_seen_ = 0;
   TRollbackCounters counters_;
 
