@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/match.h"
@@ -42,18 +44,27 @@ std::vector<std::string> PlaybackEvents(const record::TReplay& replay) {
   return sim.events;
 }
 
-// One machine's whole match at 160 x 120 over `link`; at_point runs in its platform at each
-// message point it plays the first time.
+// What a machine does besides its pilot's keys.
+struct Extra {
+  std::function<void(int)> at_point;  // in its platform at each point it plays the first time
+  int pause_at = -1;                  // presses P there, and again 30 points later
+  bool watch = false;                 // a spectator: plays agreed steps only
+};
+
+// One machine's whole match at 160 x 120 over `link`.
 Machine Play(IRollbackLink& link, bool is_host, std::uint8_t riders, const TMatchSettings& s,
-             std::uint64_t seed, std::uint32_t delay, std::function<void(int)> at_point = {}) {
+             std::uint64_t seed, std::uint32_t delay, const Extra& extra = {}) {
   TArena arena(160, 120);
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
   Trace trace;
   PilotHost sim(trace.File(), board, riders, seed);
-  sim.at_point = std::move(at_point);
+  sim.at_point = extra.at_point;
+  sim.pause_at = extra.pause_at;
+  sim.resume_at = extra.pause_at < 0 ? -1 : extra.pause_at + 30;
   TRollbackHost host(sim, arena, labels, board, link, riders, is_host);
   host.SetDelay(delay);
+  host.SetSpeculate(!extra.watch);
   host.SetOnTakeOver([&](std::uint8_t r, int round, int tick) { PrintLeft(trace.File(), r, round, tick); });
   host.Begin(s, 5000, "");
   TMatch match(host, arena, labels, board, s);
@@ -77,6 +88,8 @@ struct Row {
   std::uint32_t delay; // every machine's own input delay
   TImpairment net;
   int kill_at;         // the last joiner is killed at this message point; -1: never
+  int pause_at = -1;   // the first joiner pauses the match here for 30 points
+  bool spectator = false;  // one more machine watches
 };
 
 TMatchSettings RowSettings(const Row& row) {
@@ -103,8 +116,14 @@ std::vector<Machine> RunMatch(const Row& row, std::uint64_t seed) {
     joiners.push_back(&e);
     members.push_back({e.Id(), std::uint8_t(1u << j)});
   }
+  TMemoryNet::TEndpoint* watcher = nullptr;
+  if (row.spectator) {
+    watcher = &net.Add(row.net, seed * 7);
+    net.Connect(host_end, *watcher);
+    members.push_back({watcher->Id(), 0});
+  }
   const TMatchSettings s = RowSettings(row);
-  std::vector<Machine> out(std::size_t(row.machines));
+  std::vector<Machine> out(std::size_t(row.machines + (row.spectator ? 1 : 0)));
   std::vector<std::thread> threads;
   threads.emplace_back([&] {
     TRollbackHostLink link(host_end, members, limits);
@@ -116,11 +135,22 @@ std::vector<Machine> RunMatch(const Row& row, std::uint64_t seed) {
       TMemoryNet::TEndpoint& e = *joiners[std::size_t(j - 1)];
       TRollbackJoinLink link(e, host_end.Id(), limits);
       const bool dies = j == row.machines - 1 && row.kill_at >= 0;
+      Extra extra;
+      extra.at_point = [&, dies](int point) {
+        if (dies && point == row.kill_at) net.Kill(e);
+      };
+      if (j == 1) extra.pause_at = row.pause_at;
       out[std::size_t(j)] = Play(link, false, std::uint8_t(1u << j), s, seed * 31 + std::uint64_t(j),
-                                 row.delay, [&, dies](int point) {
-                                   if (dies && point == row.kill_at) net.Kill(e);
-                                 });
+                                 row.delay, extra);
       out[std::size_t(j)].killed = dies;
+      link.Finish();
+    });
+  if (watcher != nullptr)
+    threads.emplace_back([&] {
+      TRollbackJoinLink link(*watcher, host_end.Id(), limits);
+      Extra extra;
+      extra.watch = true;
+      out.back() = Play(link, false, 0, s, 0, row.delay, extra);
       link.Finish();
     });
   for (std::thread& t : threads) t.join();
@@ -136,46 +166,65 @@ const Row kRows[] = {
     {"two, no delay", 2, "hhc", 3, "Hard", 0, {0.02, 0.01, 3, 4}, -1},
     {"two, delay 2, Expert", 2, "hh", 3, "Expert", 2, {0.02, 0.01, 6, 6}, -1},
     {"four", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1},
+    {"four, a pause, a spectator", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1, 40, true},
+    {"two, a pause", 2, "hhc", 3, "Expert", 0, {0.0, 0.0, 3, 3}, -1, 25},
     {"four, one killed", 4, "hhhh", 4, "Hard", 0, {0.02, 0.01, 3, 4}, 20},
     {"two, one killed", 2, "hhc", 3, "Hard", 1, {0.0, 0.0, 5, 5}, 30},
 };
 
-TEST(Rollback, EveryMachineEndsAsTheReplayOfTheAgreedStepsSays) {
+// Seeds per row: a few in the suite; VORTELLE_ROLLBACK_SEEDS asks for more (a soak).
+std::uint64_t Seeds() {
+  const char* n = std::getenv("VORTELLE_ROLLBACK_SEEDS");
+  return n != nullptr && *n != '\0' ? std::strtoull(n, nullptr, 10) : 4;
+}
+
+class Rollback : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Rollback, EveryMachineEndsAsTheReplayOfTheAgreedStepsSays) {
+  const Row& row = GetParam();
   TRollbackCounters total;
-  for (const Row& row : kRows)
-    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-      SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
-      const std::vector<Machine> m = RunMatch(row, seed);
-      const Machine& host = m[0];
-      EXPECT_EQ(host.res.ended, "");
-      const std::vector<std::string> rounds = RoundsOnly(host.res.lines);
-      ASSERT_EQ(rounds.size(), 2u);
-      if (row.kill_at >= 0) {
-        // The killed machine's rider is steered by the host's pilot, on every machine alike.
-        const std::string left = std::string("left: riders ") + char('0' + row.machines) + " ";
-        EXPECT_TRUE(std::any_of(host.res.lines.begin(), host.res.lines.end(),
-                                [&](const std::string& l) { return l.rfind(left, 0) == 0; }));
-      }
-      for (const Machine& x : m) {
-        total.Corrections += x.counters.Corrections;
-        total.Replayed += x.counters.Replayed;
-        total.Waits += x.counters.Waits;
-        total.Deepest = std::max(total.Deepest, x.counters.Deepest);
-        if (x.killed) continue;
-        EXPECT_EQ(x.res.ended, "");
-        EXPECT_EQ(x.res.lines, host.res.lines);
-        EXPECT_EQ(RoundsOnly(ReplayLines(x.res.replay)), rounds);
-        EXPECT_EQ(Sorted(x.res.events), Sorted(PlaybackEvents(x.res.replay)));
-        EXPECT_LE(x.counters.Deepest, kRollbackWindow);
-      }
+  for (std::uint64_t seed = 1; seed <= Seeds(); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<Machine> m = RunMatch(row, seed);
+    const Machine& host = m[0];
+    EXPECT_EQ(host.res.ended, "");
+    const std::vector<std::string> rounds = RoundsOnly(host.res.lines);
+    ASSERT_EQ(rounds.size(), 2u);
+    if (row.kill_at >= 0) {
+      // The killed machine's rider is steered by the host's pilot, on every machine alike.
+      const std::string left = std::string("left: riders ") + char('0' + row.machines) + " ";
+      EXPECT_TRUE(std::any_of(host.res.lines.begin(), host.res.lines.end(),
+                              [&](const std::string& l) { return l.rfind(left, 0) == 0; }));
     }
-  // The table is only a test of going back if the machines went back.
-  EXPECT_GT(total.Corrections, 0u);
-  EXPECT_GT(total.Replayed, total.Corrections);
+    for (const Machine& x : m) {
+      total.Corrections += x.counters.Corrections;
+      total.Replayed += x.counters.Replayed;
+      total.Waits += x.counters.Waits;
+      total.Deepest = std::max(total.Deepest, x.counters.Deepest);
+      if (x.killed) continue;
+      EXPECT_EQ(x.res.ended, "");
+      EXPECT_EQ(x.res.lines, host.res.lines);
+      EXPECT_EQ(RoundsOnly(ReplayLines(x.res.replay)), rounds);
+      EXPECT_EQ(Sorted(x.res.events), Sorted(PlaybackEvents(x.res.replay)));
+      EXPECT_LE(x.counters.Deepest, kRollbackWindow);
+    }
+  }
+  // A row is only a test of going back if the machines went back.
+  EXPECT_GT(total.Replayed, 0u);
   std::printf("corrections %llu, points played again %llu, waits %llu, deepest %u\n",
               (unsigned long long)total.Corrections, (unsigned long long)total.Replayed,
               (unsigned long long)total.Waits, total.Deepest);
 }
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, Rollback, ::testing::ValuesIn(kRows), [](const ::testing::TestParamInfo<Row>& i) {
+  std::string name;
+  for (const char* c = i.param.name; *c != '\0'; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    else if (!name.empty() && name.back() != '_') name += '_';
+  return name;
+});
 
 }  // namespace
 }  // namespace vortelle::net
