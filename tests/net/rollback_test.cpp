@@ -166,7 +166,7 @@ const Row kRows[] = {
     {"two, no delay", 2, "hhc", 3, "Hard", 0, {0.02, 0.01, 3, 4}, -1},
     {"two, delay 2, Expert", 2, "hh", 3, "Expert", 2, {0.02, 0.01, 6, 6}, -1},
     {"four", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1},
-    {"four, a pause, a spectator", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1, 40, true},
+    {"four, a pause, a spectator", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1, 60, true},
     {"two, a pause", 2, "hhc", 3, "Expert", 0, {0.0, 0.0, 3, 3}, -1, 25},
     {"four, one killed", 4, "hhhh", 4, "Hard", 0, {0.02, 0.01, 3, 4}, 20},
     {"two, one killed", 2, "hhc", 3, "Hard", 1, {0.0, 0.0, 5, 5}, 30},
