@@ -90,6 +90,7 @@ struct Row {
   int kill_at;         // the last joiner is killed at this message point; -1: never
   int pause_at = -1;   // the first joiner pauses the match here for 30 points
   bool spectator = false;  // one more machine watches
+  std::uint64_t first_seed = 1;
 };
 
 TMatchSettings RowSettings(const Row& row) {
@@ -167,6 +168,8 @@ const Row kRows[] = {
     {"two, delay 2, Expert", 2, "hh", 3, "Expert", 2, {0.02, 0.01, 6, 6}, -1},
     {"four", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1},
     {"four, a pause, a spectator", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1, 60, true},
+    // Seed 8: a pause in the second round's first ticks, and nothing stored after its end.
+    {"four, a pause early in a round", 4, "hhhh", 4, "Hard", 1, {0.02, 0.01, 4, 6}, -1, 40, true, 7},
     {"two, a pause", 2, "hhc", 3, "Expert", 0, {0.0, 0.0, 3, 3}, -1, 25},
     {"four, one killed", 4, "hhhh", 4, "Hard", 0, {0.02, 0.01, 3, 4}, 20},
     {"two, one killed", 2, "hhc", 3, "Hard", 1, {0.0, 0.0, 5, 5}, 30},
@@ -183,7 +186,7 @@ class Rollback : public ::testing::TestWithParam<Row> {};
 TEST_P(Rollback, EveryMachineEndsAsTheReplayOfTheAgreedStepsSays) {
   const Row& row = GetParam();
   TRollbackCounters total;
-  for (std::uint64_t seed = 1; seed <= Seeds(); ++seed) {
+  for (std::uint64_t seed = row.first_seed; seed < row.first_seed + Seeds(); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::vector<Machine> m = RunMatch(row, seed);
     const Machine& host = m[0];
