@@ -72,8 +72,9 @@ struct TRollbackCounters {
 // What cannot be taken back waits for agreement: the match plays only agreed steps outside its
 // ticks (the banner, the round's outcome, a pause, the game's end), so a round ends, a score is
 // final and a pause begins only where every machine agrees; the replay and the hashes come from
-// agreed points only. Of the reports to inner, a bullet's launch plays at once (the own keys make
-// it), the others when their point is agreed, and none twice.
+// agreed points only. Of the reports to inner, a launch of this machine's own riders plays at
+// once (its own keys make it), the others when their point is agreed, and none twice; OnTickEnd
+// hears each tick once, as it was first played.
 class TRollbackHost : public IMatchHost {
  public:
   TRollbackHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
