@@ -3,6 +3,9 @@
 // steered by a seeded pilot. Prints what a key on a joining machine waits until the tick that
 // takes it, the bytes each machine sends and receives per second, and the host's CPU time.
 //   net_bench [players 1-4] [spectators 0-32] [seconds]
+//   net_bench rollback [players 2-4] [own delay 0-2] [seconds] [loss=P,delay=MS,jitter=MS]
+// The second plays rollback, every machine at the pace, with the impairment on every machine's
+// side (a round trip of twice the delay); it prints the key-to-tick figures of every machine.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +22,8 @@
 #include "engine/players.h"
 #include "net/links.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
+#include "net/rollback_links.h"
 #include "net_enet/enet_transport.h"
 #include "record/stream.h"
 #include "sim/sim_host.h"
@@ -112,6 +117,23 @@ TMatchSettings Settings(int players) {
   return s;
 }
 
+// Every rider but the host's first is steered from another machine.
+std::uint8_t Remote(int players) {
+  std::uint8_t remote = 0;
+  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
+  return remote;
+}
+
+TWelcome BenchWelcome(const TMatchSettings& settings) {
+  TWelcome w;
+  w.Version = record::ProgramVersion();
+  w.Settings = settings;
+  w.StartTime = 1000;
+  w.Client.Width = 1016;
+  w.Client.Height = 700;
+  return w;
+}
+
 struct JoinerOut {
   std::vector<double> delays;
   std::uint64_t sent = 0, received = 0;
@@ -135,7 +157,116 @@ std::vector<double> LocalBaseline(int seconds) {
   return d;
 }
 
+// Rollback: every machine plays at the pace and answers its own keys after its own delay.
+int RollbackMain(int players, std::uint32_t own_delay, int seconds, const TImpairment& im) {
+  std::string error;
+  auto host_t = TEnetTransport::Listen("127.0.0.1", 0, error);
+  if (!host_t) {
+    std::fprintf(stderr, "net_bench: %s\n", error.c_str());
+    return 1;
+  }
+  host_t->Impair(im, 5);
+  const std::uint16_t port = host_t->Port();
+  const TMatchSettings settings = Settings(players);
+  const std::uint8_t remote = Remote(players);
+  TWelcome w = BenchWelcome(settings);
+  w.Rollback = true;
+  std::atomic<bool> started{false};
+  std::mutex mu;
+  std::vector<JoinerOut> outs(std::size_t(players - 1));
+  std::vector<TRollbackCounters> rolls(static_cast<std::size_t>(players));
+  std::vector<std::thread> joiners;
+  for (int j = 0; j < players - 1; ++j) {
+    joiners.emplace_back([&, j] {
+      std::string err;
+      auto t = TEnetTransport::Connect("127.0.0.1", port, 10000, im, 11 + std::uint64_t(j), err);
+      if (!t) return;
+      TJoinLink lobby(*t, 0);
+      THello hello;
+      hello.Version = record::ProgramVersion();
+      hello.Take = std::uint8_t(1 << (j + 1));
+      auto wel = lobby.Join(hello, 20000, err);
+      if (!wel) return;
+      TArena arena(wel->Client.Width, wel->Client.Height);
+      TPlayLabels labels(arena, nullptr);
+      TControlBoard board = wel->Board;
+      while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      BenchHost inner(board, wel->Riders, 100 + std::uint64_t(j), true, Clock::time_point::max());
+      TRollbackJoinLink link(*t, 0);
+      TRollbackHost host(inner, arena, labels, board, link, wel->Riders, false);
+      host.SetDelay(own_delay);
+      TMatch match(host, arena, labels, board, wel->Settings);
+      host.Run(match);
+      link.Finish();
+      std::lock_guard lock_out(mu);
+      outs[std::size_t(j)].delays = inner.delays_;
+      outs[std::size_t(j)].ended = link.Ended();
+      rolls[std::size_t(j) + 1] = host.Counters();
+    });
+  }
+  TArena arena(1016, 700);
+  TPlayLabels labels(arena, nullptr);
+  TControlBoard board;
+  THostLink lobby(*host_t, remote, w);
+  lobby.FixDelay(std::max<std::uint32_t>(own_delay, 1));
+  if (!lobby.Gather(30000, {})) {
+    std::fprintf(stderr, "net_bench: the joiners did not come\n");
+    return 1;
+  }
+  std::vector<TRollbackHostLink::TMember> members;
+  for (const THostLink::TMachineView& m : lobby.Machines()) members.push_back({m.Peer, m.Riders});
+  TRollbackHostLink link(*host_t, members);
+  started = true;
+  BenchHost inner(board, 0x1, 7, true, Clock::now() + std::chrono::seconds(seconds));
+  TRollbackHost host(inner, arena, labels, board, link, 0x1, true);
+  host.SetDelay(own_delay);
+  TMatch match(host, arena, labels, board, settings);
+  const double cpu0 = ThreadCpuMs();
+  const auto t0 = Clock::now();
+  host.Run(match);
+  const double wall_s = Ms(Clock::now() - t0) / 1000.0;
+  const double cpu_ms = ThreadCpuMs() - cpu0;
+  link.Linger(3000);
+  for (std::thread& t : joiners) t.join();
+  rolls[0] = host.Counters();
+  auto print = [](const char* who, std::vector<double> d) {
+    std::sort(d.begin(), d.end());
+    if (d.empty()) return;
+    std::printf("%s key_to_tick_ms median %.2f p90 %.2f max %.2f keys %zu\n", who, d[d.size() / 2],
+                d[std::size_t(0.9 * double(d.size() - 1))], d.back(), d.size());
+  };
+  std::vector<double> joined;
+  for (const JoinerOut& o : outs) joined.insert(joined.end(), o.delays.begin(), o.delays.end());
+  std::printf("rollback players %d own_delay %u delay_ms %d jitter_ms %d loss %.3f seconds %.1f\n", players,
+              own_delay, im.DelayMs, im.JitterMs, im.Loss, wall_s);
+  print("host", inner.delays_);
+  print("joiners", joined);
+  for (std::size_t m = 0; m < rolls.size(); ++m)
+    std::printf("machine %zu corrections_per_min %.1f points_again %llu deepest %u waits %llu\n", m + 1,
+                60.0 * double(rolls[m].Corrections) / wall_s, (unsigned long long)rolls[m].Replayed,
+                rolls[m].Deepest, (unsigned long long)rolls[m].Waits);
+  for (std::size_t j = 0; j < outs.size(); ++j)
+    if (!outs[j].ended.empty()) std::printf("machine %zu ended: %s\n", j + 2, outs[j].ended.c_str());
+  std::printf("host_cpu_ms_per_s %.1f (%.1f%% of one core)\n", cpu_ms / wall_s, cpu_ms / wall_s / 10.0);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "rollback") {
+    TImpairment im;
+    if (argc > 5) {
+      std::string why;
+      const std::optional<TImpairment> parsed = ParseImpairment(argv[5], why);
+      if (!parsed) {
+        std::fprintf(stderr, "net_bench: %s\n", why.c_str());
+        return 1;
+      }
+      im = *parsed;
+    }
+    return RollbackMain(argc > 2 ? std::clamp(std::atoi(argv[2]), 2, 4) : 2,
+                        argc > 3 ? std::uint32_t(std::clamp(std::atoi(argv[3]), 0, 2)) : 1,
+                        argc > 4 ? std::clamp(std::atoi(argv[4]), 1, 600) : 10, im);
+  }
   if (argc > 1 && std::string(argv[1]) == "local") {
     const std::vector<double> d = LocalBaseline(argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 600) : 10);
     if (d.empty()) return 1;
@@ -154,15 +285,8 @@ int main(int argc, char** argv) {
   }
   const std::uint16_t port = host_t->Port();
   const TMatchSettings settings = Settings(players);
-  std::uint8_t remote = 0;
-  for (int r = 1; r < players; ++r) remote = std::uint8_t(remote | (1 << r));
-
-  TWelcome w;
-  w.Version = record::ProgramVersion();
-  w.Settings = settings;
-  w.StartTime = 1000;
-  w.Client.Width = 1016;
-  w.Client.Height = 700;
+  const std::uint8_t remote = Remote(players);
+  const TWelcome w = BenchWelcome(settings);
   std::atomic<bool> started{false};
   Clock::time_point end{};
   std::mutex mu;

@@ -154,7 +154,7 @@ void THostLink::Leave() {
 std::vector<THostLink::TMachineView> THostLink::Machines() const {
   std::vector<TMachineView> v;
   for (const THostMachine& m : lobby_.Machines())
-    if (m.TakesPart()) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Riders, m.Watch});
+    if (m.TakesPart()) v.push_back(TMachineView{transport_.PeerName(m.Peer), m.Peer, m.Riders, m.Watch});
   return v;
 }
 

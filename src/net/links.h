@@ -58,6 +58,7 @@ class THostLink : public ILockstepLink {
   std::uint8_t Missing() const { return lobby_.Missing(); }
   struct TMachineView {
     std::string Name;  // where it is
+    int Peer = -1;     // the transport's number for it
     std::uint8_t Riders = 0;
     bool Watch = false;
   };

@@ -57,26 +57,38 @@ bool TLockstepHost::KeepWaiting() {
   return !ended_ && link_.Ended().empty();
 }
 
-bool TLockstepHost::WantsOut() {
-  if (!wait_events_ || ended_) return false;
+bool THeldKeys::Handle(const std::function<bool()>& handle, TControlBoard& board) {
   // The keys write into the board as at a message point; what they did is taken back out and
   // held for the next one, so the board still changes only by the stream.
-  const TControlBoard before = board_;
-  const bool shown = wait_events_();
+  const TControlBoard before = board;
+  const bool shown = handle();
   bool quit = false;
   for (int f = 0; f < record::kBoardFieldCount; ++f) {
     const auto field = record::TBoardField(f);
-    const std::uint8_t now = record::BoardValue(board_, field);
+    const std::uint8_t now = record::BoardValue(board, field);
     if (now == record::BoardValue(before, field)) continue;
     if (field == record::TBoardField::Quit) {
       quit = quit || now == 'q';
       continue;
     }
-    held_[std::size_t(f)] = now;
-    held_valid_[std::size_t(f)] = true;
+    value_[std::size_t(f)] = now;
+    valid_[std::size_t(f)] = true;
   }
-  board_ = before;
+  board = before;
   return !shown || quit;
+}
+
+void THeldKeys::Release(TControlBoard& board) {
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (valid_[std::size_t(f)]) {
+      record::SetBoardValue(board, record::TBoardField(f), value_[std::size_t(f)]);
+      valid_[std::size_t(f)] = false;
+    }
+}
+
+bool TLockstepHost::WantsOut() {
+  if (!wait_events_ || ended_) return false;
+  return held_.Handle(wait_events_, board_);
 }
 
 void TLockstepHost::ProcessMessages() { Point(false); }
@@ -97,11 +109,7 @@ void TLockstepHost::Point(bool /*paused*/) {
     if (intent_valid_[std::size_t(f)])
       record::SetBoardValue(board_, record::TBoardField(f), intent_[std::size_t(f)]);
   const TControlBoard meant = board_;
-  for (int f = 0; f < record::kBoardFieldCount; ++f)
-    if (held_valid_[std::size_t(f)]) {
-      record::SetBoardValue(board_, record::TBoardField(f), held_[std::size_t(f)]);
-      held_valid_[std::size_t(f)] = false;
-    }
+  held_.Release(board_);
   const int width = arena_.ClientWidth(), height = arena_.ClientHeight();
   if (is_host_) labels_before_.Take(labels_);
   inner_.ProcessMessages();

@@ -22,6 +22,22 @@ inline constexpr std::uint32_t kRunningHashEvery = 240;
 // the host alone may quit (Esc elsewhere leaves instead).
 bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field);
 
+// Keys pressed while a network match waits: the window's events are handled, what the keys wrote
+// is taken back out of the board and held, and put back at the next message point, so that the
+// board still changes only at message points.
+class THeldKeys {
+ public:
+  // Runs handle (false: the window is gone); true when the player wants out: the window went, or
+  // Esc.
+  bool Handle(const std::function<bool()>& handle, TControlBoard& board);
+  // Puts the held keys on the board, as if pressed now, and holds nothing more.
+  void Release(TControlBoard& board);
+
+ private:
+  std::array<std::uint8_t, record::kBoardFieldCount> value_{};
+  std::array<bool, record::kBoardFieldCount> valid_{};
+};
+
 // How a lockstep host meets the other machines: the host's side composes the bundles, a
 // joiner's side receives them.
 class ILockstepLink {
@@ -143,9 +159,7 @@ class TLockstepHost : public IMatchHost {
   std::array<std::uint8_t, record::kBoardFieldCount> intent_{};
   std::array<std::uint32_t, record::kBoardFieldCount> intent_until_{};
   std::array<bool, record::kBoardFieldCount> intent_valid_{};
-  // Keys pressed during a wait, for the next message point.
-  std::array<std::uint8_t, record::kBoardFieldCount> held_{};
-  std::array<bool, record::kBoardFieldCount> held_valid_{};
+  THeldKeys held_;  // keys pressed during a wait, for the next message point
   std::uint32_t delay_ = 2;
   std::vector<record::TBoardChange> local_;
   // The host's layout changes per point, in storage that is reused.

@@ -46,6 +46,7 @@ void Put(TWriter& w, const THello& m) {
 void Put(TWriter& w, const TWelcome& m) {
   w.Byte(m.Riders);
   w.Byte(m.Delay);
+  w.Byte(m.Rollback ? 1 : 0);
   record::WriteStart(w, m);
 }
 void Put(TWriter& w, const TRefuse& m) { w.Bytes(m.Reason); }
@@ -97,6 +98,7 @@ TMessage GetBody(TReader& r, TMsgKind kind) {
       m.Riders = Riders(r);
       m.Delay = r.Byte();
       if (m.Delay < 1 || m.Delay > 60) Bad("input delay out of range");
+      m.Rollback = r.Flag("the rollback flag");
       static_cast<record::TMatchStart&>(m) = record::ReadStart(r);
       return m;
     }

@@ -55,6 +55,9 @@ struct THello {
 struct TWelcome : record::TMatchStart {
   std::uint8_t Riders = 0;   // granted, bit r = rider r + 1
   std::uint8_t Delay = 2;    // input delay in message points
+  // Rollback: this machine plays its own keys after Delay and goes back where the host's steps
+  // differ; else lockstep (every machine plays only the host's steps).
+  bool Rollback = false;
 };
 
 struct TRefuse {

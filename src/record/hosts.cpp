@@ -223,9 +223,11 @@ void TStepHost::ProcessMessages() {
 void TStepHost::ProcessMessagesWhilePaused() {
   // The recorded pause ends by itself; nothing real is awaited.
   ApplyPoint();
-  // A pause that nothing to come can end (no step and no visibility answer) would last for ever.
+  // A pause that nothing to come can end (no step and no visibility answer) would last for ever;
+  // one that the step just applied ended is over.
   const std::size_t k = std::size_t(TAnswerKind::PlayVisible);
-  if (source_.Exhausted(points_) && pending_head_[k] == pending_[k].size()) Diverged(RoundNow());
+  if (board_.PauseLbl == 'p' && source_.Exhausted(points_) && pending_head_[k] == pending_[k].size())
+    Diverged(RoundNow());
   inner_.ProcessMessages();
 }
 

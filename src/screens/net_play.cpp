@@ -95,6 +95,9 @@ TNetPlayWindow::~TNetPlayWindow() = default;
 
 QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome) {
   if (playing_) return {};
+  // This window plays lockstep only; a rollback host needs a joiner that goes back.
+  if (welcome.Rollback)
+    return QStringLiteral("The host plays with rollback, which this window cannot join yet");
   if (!welcome.LabelFont.empty() && welcome.LabelFont != kPlayLabelFontName)
     return QStringLiteral("The host draws its labels in a font this program does not have (%1)")
         .arg(QString::fromStdString(welcome.LabelFont));

@@ -29,6 +29,10 @@ TEST(NetSimOptions, EachSideTakesItsOwnOptions) {
   EXPECT_TRUE(host.Options->Sim.Trace);
   EXPECT_EQ(host.Options->Sim.RecordFile, "r.vrp");
   EXPECT_EQ(host.Options->Impairment.DelayMs, 30);
+  EXPECT_FALSE(host.Options->Lockstep);  // rollback unless asked
+  const TNetParseResult lockstep = ParseNetSimArgs(Args("--host 4000 --remote 2 --riders hhcc --lockstep"), 1);
+  ASSERT_TRUE(lockstep.Options) << lockstep.Error;
+  EXPECT_TRUE(lockstep.Options->Lockstep);
 
   const TNetParseResult join = ParseNetSimArgs(Args("--join 127.0.0.1:4000 --take 1,3 --autopilot 77 --trace"), 1);
   ASSERT_TRUE(join.Options) << join.Error;
@@ -62,6 +66,7 @@ TEST(NetSimOptions, WhatDoesNotFitIsRefusedWithItsReason) {
       {"--join 127.0.0.1", "bad value '127.0.0.1' for --join (ADDRESS:PORT)"},
       {"--join :4000", "bad value ':4000' for --join (ADDRESS:PORT)"},
       {"--join 127.0.0.1:4000 --remote 2", "--remote is for --host"},
+      {"--join 127.0.0.1:4000 --lockstep", "--lockstep is for --host: a joiner plays as the host says"},
       {"--join 127.0.0.1:4000 --watch --take 2", "--watch takes no riders"},
       {"--join 127.0.0.1:4000 --watch --autopilot 1", "--watch steers nothing"},
       {"--join 127.0.0.1:4000 --players 4", "a joiner takes its match from the host: unexpected --players"},

@@ -221,14 +221,25 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"four_impaired",
                   "--remote 1,3,4 --players 4 --riders hchh --rounds 1 --size 160x120 --seed 3 "
                   "--bullets weak",
-                  {"--take 1 --autopilot 4", "--take 3 --autopilot 5", "--take 4 --autopilot 6"}, true}),
+                  {"--take 1 --autopilot 4", "--take 3 --autopilot 5", "--take 4 --autopilot 6"}, true},
+        // The rows above play rollback, vortelle-sim's default; lockstep stays as it was.
+        MatchCase{"four_lockstep",
+                  "--lockstep --remote 2,3,4 --players 4 --riders chhh --rounds 2 --size 160x120 "
+                  "--seed 9 --bullets med",
+                  {"--take 2 --autopilot 1", "--take 3 --autopilot 2", "--take 4 --autopilot 3",
+                   "--watch"},
+                  false},
+        MatchCase{"two_impaired_lockstep",
+                  "--lockstep --remote 2 --players 3 --riders chcc --rounds 1 --size 160x120 --seed 5",
+                  {"--take 2 --autopilot 11"}, true}),
     [](const ::testing::TestParamInfo<MatchCase>& i) { return std::string(i.param.name); });
 
 TEST(NetFaults, AJoinerKilledMidRoundLeavesItsRiderToTheComputerOnEveryMachine) {
   Machines m("killed_joiner");
   const int port = FreePort();
+  // Lockstep: its pace is the machines' round trips, so the match is still on when one dies.
   const int host = m.Start("--host " + std::to_string(port) +
-                           " --remote 2,3 --players 4 --riders chhc --rounds 2 --size 300x200 "
+                           " --remote 2,3 --lockstep --players 4 --riders chhc --rounds 2 --size 300x200 "
                            "--seed 12 --trace --record host.vrp");
   ASSERT_TRUE(m.WaitErr(host, "waiting for riders", 10));
   const std::string join = "--join 127.0.0.1:" + std::to_string(port);
@@ -336,8 +347,10 @@ void Pelt(int port, unsigned seed, int seconds) {
 }
 
 TEST(NetFaults, RandomDatagramsAtARunningHostChangeNothing) {
+  // Lockstep: with its delay pinned the same match plays twice alike (under rollback the host's
+  // virtual clock counts the ticks it played ahead, which depend on timing).
   const std::string match =
-      " --remote 2 --players 3 --riders chcc --rounds 3 --size 300x200 --seed 21 --trace";
+      " --lockstep --remote 2 --players 3 --riders chcc --rounds 3 --size 300x200 --seed 21 --trace";
   std::vector<std::string> clean, pelted;
   for (int run = 0; run < 2; ++run) {
     Machines m(run == 0 ? "clean" : "pelted");

@@ -121,7 +121,7 @@ class NetJoinerGuiTest : public QObject {
     host.setStandardOutputFile(host_folder.filePath(QStringLiteral("host.out")));
     host.setStandardErrorFile(host_folder.filePath(QStringLiteral("host.err")));
     host.start(QStringLiteral(VORTELLE_SIM_BINARY),
-               QStringLiteral("--host %1 --remote 2 --players 2 --riders chcc --rounds 2 --size 200x150 "
+               QStringLiteral("--host %1 --remote 2 --lockstep --players 2 --riders chcc --rounds 2 --size 200x150 "
                               "--seed 3 --speed-ratio 0 --map island.png --trace --record host.vrp")
                    .arg(port)
                    .split(QLatin1Char(' ')));

@@ -57,7 +57,7 @@ if [ "${1:-}" = --machine ]; then
   case $role in
     host)
       write_map "$map" || exit 1
-      timeout -k 5 "$kSeconds" "$sim" --host "$kPort" "$@" --map "$map" --trace --record host.vrp || exit $?
+      timeout -k 5 "$kSeconds" "$sim" --host "$kPort" --lockstep "$@" --map "$map" --trace --record host.vrp || exit $?
       play_back host.vrp
       ;;
     join*)

@@ -170,9 +170,9 @@ class NetGuiTest : public QObject {
     QTest::mouseClick(NetworkForm->JoinBtn, Qt::LeftButton);
   }
 
-  // A sim host that waits for rider 2.
+  // A sim host that waits for rider 2; in lockstep, the only mode this window joins.
   void StartHost(Sim& host, quint16 port, const QString& match) {
-    host.Start(QStringLiteral("--host %1 --remote 2 %2").arg(port).arg(match));
+    host.Start(QStringLiteral("--host %1 --remote 2 --lockstep %2").arg(port).arg(match));
     QTRY_VERIFY2_WITH_TIMEOUT(host.Err().contains(QStringLiteral("waiting for riders")), qPrintable(host.Err()),
                               10000);
   }

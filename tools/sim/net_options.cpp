@@ -22,7 +22,7 @@ std::uint8_t ParseRiderList(const std::string& text) {
 }
 
 const char* NetUsage() {
-  return "vortelle-sim --host PORT --remote R[,R...] [match options] [--trace] [--record FILE]; "
+  return "vortelle-sim --host PORT --remote R[,R...] [--lockstep] [match options] [--trace] [--record FILE]; "
          "vortelle-sim --join ADDRESS:PORT [--take R[,R...]] [--autopilot SEED] [--watch] "
          "[--trace] [--record FILE]; either side: [--net-impair loss=P,delay=MS,jitter=MS,dup=P]";
 }
@@ -44,6 +44,10 @@ TNetParseResult ParseNetSimArgs(const std::vector<std::string>& args, std::uint3
     const std::string& flag = args[i];
     if (flag == "--watch") {
       o.Watch = true;
+      continue;
+    }
+    if (flag == "--lockstep") {
+      o.Lockstep = true;
       continue;
     }
     const bool ours = flag == "--host" || flag == "--join" || flag == "--remote" ||
@@ -112,6 +116,7 @@ TNetParseResult ParseNetSimArgs(const std::vector<std::string>& args, std::uint3
     o.Host = true;
   } else {
     if (remote) return fail("--remote is for --host");
+    if (o.Lockstep) return fail("--lockstep is for --host: a joiner plays as the host says");
     if (take && o.Watch) return fail("--watch takes no riders");
     if (o.Autopilot && o.Watch) return fail("--watch steers nothing");
     o.Sim = DefaultSimOptions();

@@ -10,7 +10,7 @@
 namespace vortelle::sim {
 
 // vortelle-sim as one machine of a network match:
-//   --host PORT --remote R[,R...] [match options] [--trace] [--record FILE]
+//   --host PORT --remote R[,R...] [--lockstep] [match options] [--trace] [--record FILE]
 //   --join ADDRESS:PORT [--take R[,R...]] [--autopilot SEED] [--watch] [--trace]
 //   either side: [--net-impair loss=P,delay=MS,jitter=MS,dup=P]
 struct TNetSimOptions {
@@ -23,6 +23,9 @@ struct TNetSimOptions {
   bool Autopilot = false;
   std::uint32_t AutopilotSeed = 0;
   bool Watch = false;
+  // Host: every machine plays each point only from the host's step, after an input delay for
+  // everyone; else rollback (own keys at once, the match goes back where the others differ).
+  bool Lockstep = false;
   net::TImpairment Impairment;
 };
 

@@ -1,5 +1,6 @@
 #include "sim/net_sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "maps/map_access.h"
 #include "net/links.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
+#include "net/rollback_links.h"
 #include "net_enet/enet_transport.h"
 #include "record/codec.h"
 #include "record/hosts.h"
@@ -124,6 +127,41 @@ int PlayMatch(TMatch& match) {
   return 0;
 }
 
+// The input delay a machine's own keys get under rollback: one point (a tick's time), which
+// gives the others that much more time to hear of them before they act; tests may pin 1 or 2.
+std::uint32_t RollbackDelay() {
+  if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
+    return std::clamp<std::uint32_t>(std::uint32_t(std::strtoul(d, nullptr, 10)), 1, 2);
+  return 1;
+}
+
+// Plays the match under rollback; 1 when it ended in a fault, said on stderr.
+int PlayRollback(TRollbackHost& host, TMatch& match) {
+  try {
+    host.Run(match);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vortelle-sim: %s\n", e.what());
+    return 1;
+  }
+  const TRollbackCounters& c = host.Counters();
+  std::fprintf(stderr,
+               "vortelle-sim: rollback: %llu corrections, %llu points played again, deepest %u, "
+               "%llu waits a window ahead\n",
+               (unsigned long long)c.Corrections, (unsigned long long)c.Replayed, c.Deepest,
+               (unsigned long long)c.Waits);
+  return 0;
+}
+
+// Writes the agreed points of a rollback match; false, said on stderr, when it cannot.
+bool KeepRollbackReplay(record::TReplay& replay, const std::string& map, const std::string& file) {
+  if (file.empty()) return true;
+  replay.Start.Map = map;
+  const std::string why = record::WriteReplayFile(file, replay);
+  if (why.empty()) return true;
+  std::fprintf(stderr, "vortelle-sim: no replay written: %s\n", why.c_str());
+  return false;
+}
+
 int RunHost(const TNetSimOptions& o) {
   const auto start = std::chrono::steady_clock::now();
   const TSimOptions& so = o.Sim;
@@ -161,9 +199,12 @@ int RunHost(const TNetSimOptions& o) {
     transport->Announce(AnnouncementText(welcome.Version, o.Remote, so.Settings.Players, started));
   };
   announce(false);
+  welcome.Rollback = !o.Lockstep;
   THostLink link(*transport, o.Remote, welcome);
   // Tests pin the input delay, so that the same match can be played twice.
-  if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
+  if (!o.Lockstep)
+    link.FixDelay(RollbackDelay());
+  else if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
     link.FixDelay(std::uint32_t(std::strtoul(d, nullptr, 10)));
   std::fprintf(stderr, "vortelle-sim: hosting on port %u, waiting for riders %s\n",
                unsigned(transport->Port()), RiderList(o.Remote).c_str());
@@ -172,6 +213,29 @@ int RunHost(const TNetSimOptions& o) {
   announce(true);
 
   TSimHost sim(so.Seed, so.Width, so.Trace ? stdout : nullptr);
+  if (!o.Lockstep) {
+    // The lobby's work is done: from here the rollback link has the machines.
+    std::vector<TRollbackHostLink::TMember> members;
+    for (const THostLink::TMachineView& m : link.Machines())
+      members.push_back({m.Peer, m.Watch ? std::uint8_t(0) : m.Riders});
+    TRollbackHostLink roll(*transport, std::move(members));
+    TRollbackHost host(sim, arena, labels, board, roll, 0, true);
+    host.SetDelay(link.Delay());
+    host.SetOnTakeOver(PrintLeft);
+    host.Begin(so.Settings, std::int64_t(so.Seed), "");
+    TMatch match(host, arena, labels, board, so.Settings);
+    int status = PlayRollback(host, match);
+    roll.Linger(3000);
+    if (!roll.Ended().empty()) {
+      std::fprintf(stderr, "vortelle-sim: %s\n", roll.Ended().c_str());
+      status = 1;
+    }
+    if (!KeepRollbackReplay(host.Replay(), welcome.Map, so.RecordFile)) status = 1;
+    PrintCounters(roll.Counters(), *transport);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PrintSummary(stdout, sim.Totals(), seconds);
+    return status;
+  }
   TLockstepHost lock(sim, arena, labels, board, link, 0, true);
   lock.SetDelay(link.Delay());
   lock.SetOnTakeOver(PrintLeft);
@@ -234,6 +298,31 @@ int RunJoin(const TNetSimOptions& o, const TLabelRasterFn& label_raster) {
   record::ApplyStart(*welcome, arena, labels, board);
   TJoinerHost sim(std::uint32_t(welcome->StartTime), welcome->Client.Width, o.Sim.Trace ? stdout : nullptr,
                   board, welcome->Map, o, welcome->Riders, welcome->Settings.BulletsOn());
+  if (welcome->Rollback) {
+    TRollbackJoinLink roll(*transport, 0);
+    TRollbackHost host(sim, arena, labels, board, roll, welcome->Riders, false);
+    host.SetDelay(welcome->Delay);
+    // A spectator has no keys to answer: it plays agreed steps only.
+    host.SetSpeculate(!o.Watch);
+    host.SetOnTakeOver(PrintLeft);
+    host.Begin(welcome->Settings, welcome->StartTime, welcome->LabelFont);
+    TMatch match(host, arena, labels, board, welcome->Settings);
+    int status = PlayRollback(host, match);
+    roll.Finish();
+    if (roll.Ended() == "The host left the match") {
+      std::printf("The host left the match\n");
+      std::fflush(stdout);
+      status = 3;
+    } else if (!roll.Ended().empty()) {
+      std::fprintf(stderr, "vortelle-sim: %s\n", roll.Ended().c_str());
+      status = 1;
+    }
+    if (!KeepRollbackReplay(host.Replay(), welcome->Map, o.Sim.RecordFile)) status = 1;
+    PrintCounters(roll.Counters(), *transport);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PrintSummary(stdout, sim.Totals(), seconds);
+    return status;
+  }
   TLockstepHost lock(sim, arena, labels, board, link, welcome->Riders, false);
   lock.SetDelay(welcome->Delay);
   lock.SetOnTakeOver(PrintLeft);

@@ -1,0 +1,347 @@
+#include "net/rollback_links.h"
+
+#include <algorithm>
+
+#include "net/lockstep.h"
+
+namespace vortelle::net {
+
+namespace {
+constexpr int kBeatMs = 250;
+constexpr std::size_t kHashesKept = 64;
+// How far past the agreed points a machine's inputs may reach; beyond is not a machine playing.
+constexpr std::uint32_t kInputReach = 4 * kRollbackWindow;
+}  // namespace
+
+// ---- host ----------------------------------------------------------------------------------
+
+TRollbackHostLink::TRollbackHostLink(ITransport& transport, std::vector<TMember> members,
+                                     const TLinkLimits& limits)
+    : transport_(transport), limits_(limits) {
+  const std::int64_t now = transport_.NowMs();
+  for (const TMember& m : members) {
+    TMachine machine;
+    machine.Member = m;
+    machine.LastHeard = now;
+    machines_.push_back(std::move(machine));
+  }
+  last_beat_ = now;
+}
+
+TRollbackHostLink::TOwnPoint& TRollbackHostLink::At(std::uint32_t point) {
+  static TOwnPoint gone;  // a point already forgotten: never composed again
+  if (point < own_base_) return gone;
+  while (own_base_ + own_.size() <= point) own_.emplace_back();
+  return own_[point - own_base_];
+}
+
+void TRollbackHostLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
+  TOwnPoint& o = At(point);
+  o.Local = true;
+  o.Changes = changes;
+}
+
+void TRollbackHostLink::Readings(std::uint32_t point, const std::vector<TAnswer>& answers) {
+  TOwnPoint& o = At(point);
+  o.Read = true;
+  o.Answers = answers;
+}
+
+void TRollbackHostLink::Pilot(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
+  TOwnPoint& o = At(point);
+  o.Pilot = true;
+  o.PilotChanges = changes;
+}
+
+std::uint8_t TRollbackHostLink::Taken(std::uint32_t point) const {
+  std::uint8_t riders = 0;
+  for (const TTake& t : taken_)
+    if (t.From <= point) riders |= t.Riders;
+  return riders;
+}
+
+const TBundle* TRollbackHostLink::Agreed(std::uint32_t point) {
+  if (point < agreed_base_) return nullptr;
+  if (point < composed_) return &agreed_[point - agreed_base_];
+  if (point != composed_ || !ended_.empty()) return nullptr;
+  const TOwnPoint& o = At(point);
+  if ((!o.Local && point != 0) || !o.Pilot || !o.Read) return nullptr;
+  for (const TMachine& m : machines_)
+    if (m.Active && m.Member.Riders != 0 && m.Covered <= point) return nullptr;
+
+  // The last change of a field wins: the host's own, then each machine's, then the pilot's.
+  std::array<std::int16_t, record::kBoardFieldCount> fields;
+  fields.fill(-1);
+  for (const record::TBoardChange& c : o.Changes) fields[std::size_t(c.Field)] = c.Value;
+  for (TMachine& m : machines_) {
+    for (const TTimedChange& t : m.Pending)
+      if (t.Point == point) fields[std::size_t(t.Change.Field)] = t.Change.Value;
+    std::erase_if(m.Pending, [point](const TTimedChange& t) { return t.Point <= point; });
+  }
+  for (const record::TBoardChange& c : o.PilotChanges) fields[std::size_t(c.Field)] = c.Value;
+
+  TBundle& b = agreed_.emplace_back();
+  b.Point = point;
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (fields[std::size_t(f)] >= 0)
+      b.Board.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(fields[std::size_t(f)])});
+  b.Answers = o.Answers;
+  const std::uint8_t taken = Taken(point);
+  b.TakeOver = std::uint8_t(taken & ~announced_);
+  announced_ |= taken;
+  ++composed_;
+  encoded_ = Encode(b);
+  for (const TMachine& m : machines_)
+    if (m.Active) transport_.Send(m.Member.Peer, encoded_);
+  transport_.Flush();
+  return &b;
+}
+
+void TRollbackHostLink::Forget(std::uint32_t point) {
+  while (own_base_ < point && !own_.empty()) {
+    own_.pop_front();
+    ++own_base_;
+  }
+  while (agreed_base_ < point && !agreed_.empty()) {
+    agreed_.pop_front();
+    ++agreed_base_;
+  }
+}
+
+void TRollbackHostLink::Service(int timeout_ms) {
+  TNetEvent ev;
+  for (int wait = timeout_ms; transport_.Poll(ev, wait); wait = 0) Handle(ev);
+  const std::int64_t now = transport_.NowMs();
+  for (TMachine& m : machines_) {
+    if (!m.Active || m.Member.Riders == 0) continue;
+    const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Member.Peer));
+    if (now - heard > (m.Spoke ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
+  }
+  if (now - last_beat_ >= kBeatMs) {
+    last_beat_ = now;
+    const std::string beat = Encode(TBeat{});
+    for (const TMachine& m : machines_)
+      if (m.Active) transport_.Send(m.Member.Peer, beat);
+  }
+  transport_.Flush();
+}
+
+void TRollbackHostLink::Handle(TNetEvent& ev) {
+  TMachine* m = nullptr;
+  for (TMachine& c : machines_)
+    if (c.Member.Peer == ev.Peer && c.Active) m = &c;
+  if (m == nullptr) {
+    ++counters_.Strangers;
+    return;
+  }
+  if (ev.Kind == TNetEventKind::Disconnected) {
+    Depart(*m);
+    return;
+  }
+  if (ev.Kind != TNetEventKind::Received) return;
+  TDecoded d = Decode(ev.Data);
+  if (!d.Message) {
+    ++counters_.Undecodable;
+    return;
+  }
+  m->LastHeard = transport_.NowMs();
+  if (auto* in = std::get_if<TInput>(&*d.Message)) {
+    if (m->Member.Riders == 0 || in->Through < in->From || in->Through >= composed_ + kInputReach) {
+      ++counters_.OutOfPlace;
+      return;
+    }
+    m->Spoke = true;
+    for (const TTimedChange& t : in->Changes) {
+      // A datagram that came twice brings nothing new; another machine's field is not its own.
+      if (t.Point < m->Covered || t.Point < composed_ || t.Point <= in->From || t.Point > in->Through ||
+          !OwnsField(m->Member.Riders, false, t.Change.Field)) {
+        ++counters_.OutOfPlace;
+        continue;
+      }
+      m->Pending.push_back(t);
+    }
+    m->Covered = std::max(m->Covered, in->Through + 1);
+  } else if (auto* h = std::get_if<THash>(&*d.Message)) {
+    m->Hashes.push_back(*h);
+    if (m->Hashes.size() > kHashesKept) m->Hashes.erase(m->Hashes.begin());
+    Compare(*m);
+  } else if (!std::holds_alternative<TBeat>(*d.Message)) {
+    ++counters_.OutOfPlace;
+  }
+}
+
+void TRollbackHostLink::Depart(TMachine& m) {
+  if (!m.Active) return;
+  m.Active = false;
+  m.Pending.clear();
+  // Its riders are the pilot's from the next step composed: every machine plays it the same.
+  if (m.Member.Riders != 0 && ended_.empty()) taken_.push_back(TTake{composed_, m.Member.Riders});
+  transport_.Disconnect(m.Member.Peer);
+}
+
+void TRollbackHostLink::SendHash(const THash& hash) {
+  own_hashes_.push_back(hash);
+  if (own_hashes_.size() > kHashesKept) own_hashes_.erase(own_hashes_.begin());
+  for (TMachine& m : machines_)
+    if (m.Active) Compare(m);
+}
+
+void TRollbackHostLink::Compare(TMachine& m) {
+  for (auto it = m.Hashes.begin(); it != m.Hashes.end();) {
+    const auto own = std::find_if(own_hashes_.begin(), own_hashes_.end(), [&](const THash& h) {
+      return h.Kind == it->Kind && h.Index == it->Index;
+    });
+    if (own == own_hashes_.end()) {
+      ++it;
+      continue;
+    }
+    if (own->Value != it->Value) {
+      const std::string where = it->Kind == THashKind::Round
+                                    ? "in round " + std::to_string(it->Index + 1)
+                                    : "at message point " + std::to_string(it->Index);
+      if (m.Member.Riders == 0) {
+        // A spectator out of step spoils nothing for the players: it is let go.
+        transport_.Send(m.Member.Peer, Encode(TStop{"Out of step with the host " + where}));
+        Depart(m);
+        return;
+      }
+      Stop("Out of step with the host " + where);
+      return;
+    }
+    it = m.Hashes.erase(it);
+  }
+}
+
+void TRollbackHostLink::Stop(const std::string& reason) {
+  if (!ended_.empty()) return;
+  ended_ = reason;
+  const std::string bytes = Encode(TStop{reason});
+  for (const TMachine& m : machines_)
+    if (m.Active) transport_.Send(m.Member.Peer, bytes);
+  transport_.Flush();
+}
+
+void TRollbackHostLink::Leave() { Stop("The host ended the match"); }
+
+void TRollbackHostLink::Linger(int ms) {
+  const std::int64_t until = transport_.NowMs() + ms;
+  while (transport_.NowMs() < until) {
+    bool anyone = false;
+    for (const TMachine& m : machines_) anyone = anyone || m.Active;
+    if (!anyone) break;
+    TNetEvent ev;
+    if (transport_.Poll(ev, 10)) Handle(ev);
+  }
+  for (TMachine& m : machines_)
+    if (m.Active) {
+      transport_.Disconnect(m.Member.Peer);
+      m.Active = false;
+    }
+}
+
+// ---- joiner --------------------------------------------------------------------------------
+
+TRollbackJoinLink::TRollbackJoinLink(ITransport& transport, int host_peer, const TLinkLimits& limits)
+    : transport_(transport), host_(host_peer), limits_(limits) {
+  last_heard_ = last_step_ = last_beat_ = transport_.NowMs();
+}
+
+void TRollbackJoinLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
+  if (!input_open_) {
+    input_.From = point - 1;
+    input_.Changes.clear();
+    input_open_ = true;
+  }
+  input_.Through = point;
+  for (const record::TBoardChange& c : changes) input_.Changes.push_back(TTimedChange{point, c});
+  // Sent at once: every millisecond here is a millisecond of the others' prediction.
+  Flush();
+}
+
+void TRollbackJoinLink::Flush() {
+  if (!input_open_ || left_) return;
+  transport_.Send(host_, Encode(input_));
+  transport_.Flush();
+  input_open_ = false;
+}
+
+const TBundle* TRollbackJoinLink::Agreed(std::uint32_t point) {
+  if (point < first_ || point >= next_) return nullptr;
+  return &steps_[point - first_];
+}
+
+void TRollbackJoinLink::Forget(std::uint32_t point) {
+  while (first_ < point && !steps_.empty()) {
+    steps_.pop_front();
+    ++first_;
+  }
+}
+
+void TRollbackJoinLink::SendHash(const THash& hash) {
+  if (left_) return;
+  transport_.Send(host_, Encode(hash));
+  transport_.Flush();
+}
+
+void TRollbackJoinLink::Service(int timeout_ms) {
+  TNetEvent ev;
+  for (int wait = timeout_ms; transport_.Poll(ev, wait); wait = 0) Handle(ev);
+  const std::int64_t now = transport_.NowMs();
+  if (ended_.empty() && !left_ &&
+      (now - last_heard_ > limits_.SilenceMs || now - last_step_ > limits_.HostStuckMs()))
+    ended_ = "The host left the match";
+  if (!left_ && now - last_beat_ >= kBeatMs) {
+    last_beat_ = now;
+    transport_.Send(host_, Encode(TBeat{}));
+    transport_.Flush();
+  }
+}
+
+void TRollbackJoinLink::Handle(TNetEvent& ev) {
+  if (ev.Peer != host_) {
+    ++counters_.Strangers;
+    return;
+  }
+  if (ev.Kind == TNetEventKind::Disconnected) {
+    if (ended_.empty() && !left_) ended_ = "The host left the match";
+    return;
+  }
+  if (ev.Kind != TNetEventKind::Received) return;
+  TDecoded d = Decode(ev.Data);
+  if (!d.Message) {
+    ++counters_.Undecodable;
+    return;
+  }
+  const std::int64_t now = transport_.NowMs();
+  last_heard_ = now;
+  if (auto* b = std::get_if<TBundle>(&*d.Message)) {
+    if (b->Point != next_) {  // a datagram that came twice
+      ++counters_.OutOfPlace;
+      return;
+    }
+    steps_.push_back(std::move(*b));
+    ++next_;
+    last_step_ = now;
+  } else if (auto* s = std::get_if<TStop>(&*d.Message)) {
+    if (ended_.empty()) ended_ = s->Reason.empty() ? "The host stopped the match" : s->Reason;
+  } else if (!std::holds_alternative<TBeat>(*d.Message)) {
+    ++counters_.OutOfPlace;
+  }
+}
+
+void TRollbackJoinLink::Leave() {
+  if (left_) return;
+  Flush();
+  left_ = true;
+  if (ended_.empty()) ended_ = "Left the match";
+  transport_.Disconnect(host_);
+}
+
+void TRollbackJoinLink::Finish() {
+  if (left_) return;
+  Flush();
+  left_ = true;
+  transport_.Disconnect(host_);
+}
+
+}  // namespace vortelle::net
