@@ -83,8 +83,7 @@ bool TMatch::Advance() {
     switch (core_.Phase) {
       case TMatchPhase::MatchStart:
         StartMatch();
-        core_.Phase =
-            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        core_.Phase = NextRoundOrEnd();
         break;
       case TMatchPhase::RoundStart:
         // A map that cannot be placed ends the match: say so before the host is asked.
@@ -116,8 +115,7 @@ bool TMatch::Advance() {
         return FinishTick();
       case TMatchPhase::RoundOutcome:
         CloseRound();
-        core_.Phase =
-            core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+        core_.Phase = NextRoundOrEnd();
         break;
       case TMatchPhase::GameOver:
         ShowGameOver();

@@ -102,6 +102,10 @@ class TMatch {
   double SpeedFactor() const { return core_.SpeedFactor; }
 
  private:
+  // What follows the match's start or a round's close: another round, or "Game Over!".
+  TMatchPhase NextRoundOrEnd() const {
+    return core_.RoundIndex < core_.Rounds ? TMatchPhase::RoundStart : TMatchPhase::GameOver;
+  }
   void StartMatch();
   void StartRound();  // up to the banner's message point
   void ResetBoard();  // from the banner's wait to the first tick

@@ -32,13 +32,6 @@ TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labe
 
 TLockstepHost::~TLockstepHost() { link_.SetWantsOut({}); }
 
-namespace {
-// A paused match still passes message points, each one a bundle: at this rate, not as fast as
-// the machines can trade them.
-constexpr int kPausedPointMs = 10;
-constexpr int kWaitSliceMs = 50;
-}  // namespace
-
 void TLockstepHost::Sleep(int ms) {
   // A match that ended here (this machine left, or the host's match stopped) waits for nothing.
   for (int left = ms; left > 0 && !ended_; left -= kWaitSliceMs) {

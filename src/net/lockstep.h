@@ -18,6 +18,12 @@ namespace vortelle::net {
 // Message points between running hashes.
 inline constexpr std::uint32_t kRunningHashEvery = 240;
 
+// A paused network match still passes message points, each one a step: at this rate, not as
+// fast as the machines can trade them.
+inline constexpr int kPausedPointMs = 10;
+// The match's waits are slept in slices of this, the link serviced between them.
+inline constexpr int kWaitSliceMs = 50;
+
 // Which board fields a machine may change: its riders' heading and fire fields and the pause;
 // the host alone may quit (Esc elsewhere leaves instead).
 bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field);

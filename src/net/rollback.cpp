@@ -8,11 +8,18 @@
 
 namespace vortelle::net {
 
-namespace {
-// As in lockstep: a paused match passes a message point every 10 ms, the waits go in slices.
-constexpr int kPausedPointMs = 10;
-constexpr int kWaitSliceMs = 50;
-}  // namespace
+TBoardFields FieldsOf(const std::vector<record::TBoardChange>& changes) {
+  TBoardFields fields;
+  fields.fill(-1);
+  for (const record::TBoardChange& c : changes) fields[std::size_t(c.Field)] = c.Value;
+  return fields;
+}
+
+void AppendChanges(const TBoardFields& fields, std::vector<record::TBoardChange>& changes) {
+  for (int f = 0; f < record::kBoardFieldCount; ++f)
+    if (fields[std::size_t(f)] >= 0)
+      changes.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(fields[std::size_t(f)])});
+}
 
 TRollbackHost::TRollbackHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
                              TControlBoard& board, IRollbackLink& link, std::uint8_t local_riders,
@@ -162,10 +169,7 @@ void TRollbackHost::FirstPlay(std::uint32_t p) {
   if (any) Own(at).Fields = mine;
   for (std::uint32_t q = promised_; q <= at; ++q) {
     changes_.clear();
-    const TOwn& o = Own(q);
-    for (int f = 0; f < record::kBoardFieldCount; ++f)
-      if (o.Fields[std::size_t(f)] >= 0)
-        changes_.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(o.Fields[std::size_t(f)])});
+    AppendChanges(Own(q).Fields, changes_);
     link_.Local(q, changes_);
   }
   promised_ = std::max(promised_, at + 1);
@@ -179,13 +183,9 @@ void TRollbackHost::FirstPlay(std::uint32_t p) {
     const std::int64_t now[record::kAnswerKinds] = {std::int64_t(inner_.CalendarSeconds()),
                                                     inner_.PlayVisible() ? 1 : 0, inner_.PlayWidth()};
     answers_.clear();
-    for (int k = 0; k < record::kAnswerKinds; ++k) {
-      const std::size_t i = std::size_t(k);
-      if (read_any_[i] && read_last_[i] == now[k]) continue;
-      read_any_[i] = true;
-      read_last_[i] = now[k];
-      answers_.push_back(TAnswer{record::TAnswerKind(k), now[k]});
-    }
+    for (int k = 0; k < record::kAnswerKinds; ++k)
+      if (read_last_.Differs(record::TAnswerKind(k), now[k]))
+        answers_.push_back(TAnswer{record::TAnswerKind(k), now[k]});
     link_.Readings(p, answers_);
   }
 }
@@ -209,12 +209,12 @@ void TRollbackHost::Point(bool /*paused*/) {
     step = link_.Agreed(p);
   }
   TFields& applied = s.Applied;
-  applied.fill(-1);
   if (step != nullptr) {
-    for (const record::TBoardChange& c : step->Board) applied[std::size_t(c.Field)] = c.Value;
+    applied = FieldsOf(step->Board);
   } else {
     // The prediction: this machine's own changes (and the host's stand-in pilot's); every other
     // machine's fields keep their letters.
+    applied.fill(-1);
     const TOwn& o = Own(p);
     if (o.Point == p) applied = o.Fields;
     for (const record::TBoardChange& c : changes_) applied[std::size_t(c.Field)] = c.Value;
@@ -274,10 +274,7 @@ void TRollbackHost::Settle() {
     }
     const TBundle* b = link_.Agreed(p);
     if (b == nullptr) return;
-    TFields agreed;
-    agreed.fill(-1);
-    for (const record::TBoardChange& c : b->Board) agreed[std::size_t(c.Field)] = c.Value;
-    if (agreed == s.Applied) {
+    if (FieldsOf(b->Board) == s.Applied) {
       Finalize(p, *b);
       agreed_ = p + 1;
       continue;
@@ -339,9 +336,7 @@ void TRollbackHost::Finalize(std::uint32_t p, const TBundle& step) {
   }
   rec_step_.Clear();
   RecordAnswers(s);
-  for (int f = 0; f < record::kBoardFieldCount; ++f)
-    if (s.Changed[std::size_t(f)] >= 0)
-      rec_step_.Board.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(s.Changed[std::size_t(f)])});
+  AppendChanges(s.Changed, rec_step_.Board);
   if (!rec_step_.Empty()) replay_.AddStep(p, rec_step_);
   if (s.HashFresh) link_.SendHash(THash{THashKind::Running, p, s.Hash});
   for (int i = 0; i < s.NEvents; ++i) Emit(s, s.Events[std::size_t(i)]);
@@ -354,10 +349,8 @@ void TRollbackHost::RecordAnswers(const TSlot& s) {
   for (int k = 0; k < record::kAnswerKinds; ++k) {
     const std::size_t i = std::size_t(k);
     if (s.Asked[i] == 0) continue;
-    if (!rec_have_[i] || rec_last_[i] != s.Answered[i])
+    if (rec_last_.Differs(record::TAnswerKind(k), s.Answered[i]))
       rec_step_.Answers.push_back(TAnswer{record::TAnswerKind(k), s.Answered[i], rec_calls_[i]});
-    rec_have_[i] = true;
-    rec_last_[i] = s.Answered[i];
     rec_calls_[i] += s.Asked[i];
   }
 }

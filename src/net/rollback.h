@@ -25,6 +25,13 @@ inline constexpr std::uint32_t kRollbackWindow = 64;
 // it never has to guess a reading.
 inline constexpr std::uint32_t kReadingLead = kRollbackWindow;
 
+// A point's board changes field by field: the value a field is set to, -1 where it is left alone.
+using TBoardFields = std::array<std::int16_t, record::kBoardFieldCount>;
+// The fields the changes set; the last change of a field wins.
+TBoardFields FieldsOf(const std::vector<record::TBoardChange>& changes);
+// Appends a change for every field set, in the fields' order.
+void AppendChanges(const TBoardFields& fields, std::vector<record::TBoardChange>& changes);
+
 // How a rollback player meets the others. The host's side composes the agreed steps from every
 // machine's inputs; a joiner's side receives them. Neither waits unless told to.
 class IRollbackLink {
@@ -121,7 +128,7 @@ class TRollbackHost : public IMatchHost {
  private:
   static constexpr std::size_t kRing = kRollbackWindow + 8;
   static constexpr int kMaxEvents = 16;
-  using TFields = std::array<std::int16_t, record::kBoardFieldCount>;  // -1: no change
+  using TFields = TBoardFields;
   struct TEventNote {
     TMatchEvent Event;
     std::int8_t Rider;
@@ -197,8 +204,7 @@ class TRollbackHost : public IMatchHost {
   std::array<TOwn, kRing> own_{};
   TStandInPilot pilot_;
   std::array<std::vector<TReading>, record::kAnswerKinds> readings_{};
-  std::array<std::int64_t, record::kAnswerKinds> read_last_{};
-  std::array<bool, record::kAnswerKinds> read_any_{};
+  record::TLastAnswers read_last_;
   THeldKeys held_;  // keys pressed during a wait, for the next message point
   std::uint8_t taken_seen_ = 0;
   TRollbackCounters counters_;
@@ -210,8 +216,7 @@ class TRollbackHost : public IMatchHost {
   // The replay of agreed points.
   record::TReplay replay_;
   std::array<std::uint64_t, record::kAnswerKinds> rec_calls_{};
-  std::array<std::int64_t, record::kAnswerKinds> rec_last_{};
-  std::array<bool, record::kAnswerKinds> rec_have_{};
+  record::TLastAnswers rec_last_;
   record::TStep rec_step_;
 };
 

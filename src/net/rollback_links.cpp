@@ -70,9 +70,7 @@ const TBundle* TRollbackHostLink::Agreed(std::uint32_t point) {
     if (m.Active && m.Member.Riders != 0 && m.Covered <= point) return nullptr;
 
   // The last change of a field wins: the host's own, then each machine's, then the pilot's.
-  std::array<std::int16_t, record::kBoardFieldCount> fields;
-  fields.fill(-1);
-  for (const record::TBoardChange& c : o.Changes) fields[std::size_t(c.Field)] = c.Value;
+  TBoardFields fields = FieldsOf(o.Changes);
   for (TMachine& m : machines_) {
     for (const TTimedChange& t : m.Pending)
       if (t.Point == point) fields[std::size_t(t.Change.Field)] = t.Change.Value;
@@ -82,9 +80,7 @@ const TBundle* TRollbackHostLink::Agreed(std::uint32_t point) {
 
   TBundle& b = agreed_.emplace_back();
   b.Point = point;
-  for (int f = 0; f < record::kBoardFieldCount; ++f)
-    if (fields[std::size_t(f)] >= 0)
-      b.Board.push_back(record::TBoardChange{record::TBoardField(f), std::uint8_t(fields[std::size_t(f)])});
+  AppendChanges(fields, b.Board);
   b.Answers = o.Answers;
   const std::uint8_t taken = Taken(point);
   b.TakeOver = std::uint8_t(taken & ~announced_);

@@ -29,7 +29,7 @@ void TRecordingHost::Begin(const TMatchSettings& settings, std::int64_t start_ti
   unkeepable_.clear();
   points_ = rounds_started_ = 0;
   calls_ = {};
-  have_ = {};
+  last_ = {};
   step_.Clear();
   noted_.clear();
 }
@@ -86,9 +86,7 @@ void TRecordingHost::ProcessMessagesWhilePaused() {
 
 std::int64_t TRecordingHost::Answer(TAnswerKind kind, std::int64_t value) {
   const std::size_t k = std::size_t(kind);
-  if (!have_[k] || last_[k] != value) step_.Answers.push_back(TAnswer{kind, value, calls_[k]});
-  have_[k] = true;
-  last_[k] = value;
+  if (last_.Differs(kind, value)) step_.Answers.push_back(TAnswer{kind, value, calls_[k]});
   ++calls_[k];
   return value;
 }

@@ -78,8 +78,7 @@ class TRecordingHost : public IMatchHost {
   std::uint64_t points_ = 0;
   std::uint64_t rounds_started_ = 0;
   std::array<std::uint64_t, kAnswerKinds> calls_{};
-  std::array<std::int64_t, kAnswerKinds> last_{};
-  std::array<bool, kAnswerKinds> have_{};
+  TLastAnswers last_;
   // Reused from point to point, so a message point without changes allocates nothing.
   TStep step_;
   TLabelSnapshot labels_before_;

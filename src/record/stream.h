@@ -62,6 +62,23 @@ struct TSize {
 enum class TAnswerKind : std::uint8_t { CalendarSeconds, PlayVisible, PlayWidth };
 inline constexpr int kAnswerKinds = 3;
 
+// Which answers differ from the one before to the same question: a stream keeps only those.
+class TLastAnswers {
+ public:
+  // True when value differs from the last one noted for kind, or none was; notes it.
+  bool Differs(TAnswerKind kind, std::int64_t value) {
+    const std::size_t k = std::size_t(kind);
+    const bool differs = !have_[k] || last_[k] != value;
+    have_[k] = true;
+    last_[k] = value;
+    return differs;
+  }
+
+ private:
+  std::array<std::int64_t, kAnswerKinds> last_{};
+  std::array<bool, kAnswerKinds> have_{};
+};
+
 struct TAnswer {
   TAnswerKind Kind = TAnswerKind::CalendarSeconds;
   std::int64_t Value = 0;
