@@ -194,7 +194,7 @@ TEST_P(NetMatch, EveryMachinePrintsTheHostsRoundsAndTheReplayPlaysThem) {
   const std::vector<std::string> rounds = MatchLines(m.Out(host));
   ASSERT_FALSE(rounds.empty());
   for (const int j : machine) {
-    EXPECT_EQ(m.Status(j), 0) << m.Err(j);
+    EXPECT_EQ(m.Status(j), 0) << m.Err(j) << "the host said:\n" << m.Err(host);
     EXPECT_EQ(MatchLines(m.Out(j)), rounds) << "machine " << j;
   }
   EXPECT_EQ(m.Replay("host.vrp"), RoundLines(m.Out(host)));

@@ -225,7 +225,9 @@ int RunHost(const TNetSimOptions& o) {
     host.Begin(so.Settings, std::int64_t(so.Seed), "");
     TMatch match(host, arena, labels, board, so.Settings);
     int status = PlayRollback(host, match);
-    roll.Linger(3000);
+    // A joiner may still be a window of points behind, and under loss its last steps can take
+    // seconds to get through; the wait ends as soon as every machine has said goodbye.
+    roll.Linger(8000);
     if (!roll.Ended().empty()) {
       std::fprintf(stderr, "vortelle-sim: %s\n", roll.Ended().c_str());
       status = 1;
