@@ -33,11 +33,11 @@ void THostLink::OnHash(THostMachine& m, const THash& h) {
   if (own->Value == h.Value) return;
   if (m.Watch) {
     // A spectator out of step spoils only its own view: it is told so and let go.
-    transport_.Send(m.Peer, Encode(TStop{OutOfStep(own->Round, own->Tick)}));
+    transport_.Send(m.Peer, Encode(TStop{net::OutOfStep(own->Round, own->Tick)}));
     Depart(m);
     return;
   }
-  Stop(OutOfStep(own->Round, own->Tick));
+  Stop(net::OutOfStep(own->Round, own->Tick));
 }
 
 void THostLink::Stop(const std::string& reason) {
@@ -377,23 +377,10 @@ const TBundle* TJoinLink::Wait(std::uint32_t point) {
   }
 }
 
-void TJoinLink::OutOfStepAt(const TMatch* match) {
+void TJoinLink::OutOfStep(const TMatch* match) {
   if (!ended_.empty()) return;
-  ended_ = match != nullptr ? OutOfStep(match->RoundIndex() + 1, match->Tick()) : OutOfStep(0, 0);
-}
-
-std::optional<std::int64_t> TJoinLink::Answer(std::uint32_t point, std::size_t k,
-                                               record::TAnswerKind kind, const TMatch* match) {
-  const TBundle* b = Wait(point);
-  if (b == nullptr) {
-    if (ended_.empty()) OutOfStepAt(match);
-    return std::nullopt;
-  }
-  if (k >= b->Answers.size() || b->Answers[k].Kind != kind) {
-    OutOfStepAt(match);
-    return std::nullopt;
-  }
-  return b->Answers[k].Value;
+  ended_ = match != nullptr ? net::OutOfStep(match->RoundIndex() + 1, match->Tick())
+                            : net::OutOfStep(0, 0);
 }
 
 void TJoinLink::Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) {
@@ -414,14 +401,9 @@ void TJoinLink::Leave() {
   transport_.Disconnect(host_);
 }
 
-const TBundle* TJoinLink::At(std::uint32_t point, const TMatch* match, const TControlBoard&) {
-  const TBundle* b = Wait(point);
-  if (b == nullptr) {
-    if (ended_.empty()) OutOfStepAt(match);
-    return nullptr;
-  }
-  if (b->Last) {
-    OutOfStepAt(match);  // the host's match had no such point
+const TBundle* TJoinLink::Follow(std::uint32_t point, const TMatch* match) {
+  if (Wait(point) == nullptr) {
+    OutOfStep(match);  // unless the link says why already
     return nullptr;
   }
   while (first_ < point) {

@@ -72,10 +72,6 @@ class THostLink : public ILockstepLink {
   const TNetCounters& Counters() const { return counters_; }
 
   void NoteAnswer(const TAnswer& answer) override;
-  std::optional<std::int64_t> Answer(std::uint32_t, std::size_t, record::TAnswerKind,
-                                     const TMatch*) override {
-    return std::nullopt;
-  }
   void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
   void Layout(const std::vector<record::TSize>& resizes,
               const std::vector<record::TLabelChange>& labels) override;
@@ -138,13 +134,11 @@ class TJoinLink : public ILockstepLink {
   void Finish();
   const TNetCounters& Counters() const { return counters_; }
 
-  void NoteAnswer(const TAnswer&) override {}
-  std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k, record::TAnswerKind kind,
-                                     const TMatch* match) override;
   void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) override;
   void Idle() override;
   void Leave() override;
-  const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) override;
+  const TBundle* Follow(std::uint32_t point, const TMatch* match) override;
+  void OutOfStep(const TMatch* match) override;
   void RoundHash(int round, int ticks, std::uint64_t hash) override;
   void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) override;
   void MatchOver() override {}
@@ -154,7 +148,6 @@ class TJoinLink : public ILockstepLink {
   const TBundle* Wait(std::uint32_t point);
   void Handle(TNetEvent& event);
   void Send(const TMessage& m);
-  void OutOfStepAt(const TMatch* match);
 
   ITransport& transport_;
   const int host_;

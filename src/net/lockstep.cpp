@@ -14,6 +14,64 @@ bool OwnsField(std::uint8_t riders, bool host, record::TBoardField field) {
   return false;  // the bullets' flags belong to the match
 }
 
+// The host's bundles as the playback's steps.
+class TLockstepHost::TJoinSteps : public record::IStepSource {
+ public:
+  explicit TJoinSteps(TLockstepHost& host) : host_(host) {}
+  const record::TStep* Step(std::uint64_t point) override {
+    coming_ = host_.link_.Follow(std::uint32_t(point), host_.match_);
+    return coming_;
+  }
+  bool Pass(std::uint64_t) override {
+    if (coming_ == nullptr) return true;
+    if (coming_->Last) {
+      host_.link_.OutOfStep(host_.match_);  // the host's match had no such point
+      return false;
+    }
+    take_over_ = coming_->TakeOver;
+    return true;
+  }
+  bool Over() const override { return !host_.link_.Ended().empty(); }
+  void Mismatch() override { host_.link_.OutOfStep(host_.match_); }
+  // The joiner's own platform places the maps the Welcome brought.
+  const std::string* Map(std::uint64_t, std::string& error) override {
+    error = "No map in the host's steps";
+    return nullptr;
+  }
+  // Riders the host's pilot steers as of the point last passed.
+  std::uint8_t TakeOver() const { return take_over_; }
+
+ private:
+  TLockstepHost& host_;
+  const TBundle* coming_ = nullptr;
+  std::uint8_t take_over_ = 0;
+};
+
+// What the playback hands on: after each point the joiner's own bookkeeping, the rest to the
+// joiner's platform. The playback asks it nothing.
+class TLockstepHost::TJoinTail : public IMatchHost {
+ public:
+  TJoinTail(TLockstepHost& host, const TJoinSteps& steps) : host_(host), steps_(steps) {}
+  void ProcessMessages() override { host_.Passed(steps_.TakeOver()); }
+  void ProcessMessagesWhilePaused() override { host_.Passed(steps_.TakeOver()); }
+  void Sleep(int ms) override { host_.inner_.Sleep(ms); }
+  void PaceWait(double ms) override { host_.inner_.PaceWait(ms); }
+  std::uint32_t CalendarSeconds() override { return host_.inner_.CalendarSeconds(); }
+  bool PlayVisible() override { return host_.inner_.PlayVisible(); }
+  int PlayWidth() override { return host_.inner_.PlayWidth(); }
+  void SetSettingsVisible(bool visible) override { host_.inner_.SetSettingsVisible(visible); }
+  void PlaceMap(TArena& arena, const TMatchSettings& settings) override {
+    host_.inner_.PlaceMap(arena, settings);
+  }
+  void OnTickEnd(const TMatch& match) override { host_.inner_.OnTickEnd(match); }
+  void OnRoundOver(const TMatch& match) override { host_.RoundOver(match); }
+  void OnMatchEvent(TMatchEvent event, int rider) override { host_.inner_.OnMatchEvent(event, rider); }
+
+ private:
+  TLockstepHost& host_;
+  const TJoinSteps& steps_;
+};
+
 TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels,
                              TControlBoard& board, ILockstepLink& link, std::uint8_t local_riders,
                              bool is_host)
@@ -28,6 +86,17 @@ TLockstepHost::TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labe
   resizes_.reserve(kMaxResizes);
   label_changes_.reserve(kPlayLabelCount);
   link_.SetWantsOut([this] { return WantsOut(); });
+  if (!is_host_) {
+    join_steps_ = std::make_unique<TJoinSteps>(*this);
+    join_tail_ = std::make_unique<TJoinTail>(*this, *join_steps_);
+    play_ = std::make_unique<record::TStepHost>(*join_steps_, *join_tail_, arena_, labels_, board_,
+                                                record::TMapAccess{}, record::TPlayback::Live);
+  }
+}
+
+void TLockstepHost::SetOnResize(std::function<void(int, int)> f) {
+  // The host's own window made its changes already.
+  if (play_) play_->SetOnResize(std::move(f));
 }
 
 TLockstepHost::~TLockstepHost() { link_.SetWantsOut({}); }
@@ -93,7 +162,7 @@ void TLockstepHost::ProcessMessagesWhilePaused() {
   Point(true);
 }
 
-void TLockstepHost::Point(bool /*paused*/) {
+void TLockstepHost::Point(bool paused) {
   if (ended_) return;
   // The keys act on the board as this machine means it to be, its own changes still on their
   // way included; what they change is sent, and the board goes back to what the stream made it.
@@ -129,15 +198,24 @@ void TLockstepHost::Point(bool /*paused*/) {
     return;
   }
   link_.Local(point_, local_);
-  if (is_host_) {
-    // A platform that does not tell of its resizes still gets the last size across.
-    if (resizes_.empty() && (arena_.ClientWidth() != width || arena_.ClientHeight() != height))
-      resizes_.push_back(record::TSize{arena_.ClientWidth(), arena_.ClientHeight()});
-    label_changes_.clear();
-    labels_before_.Diff(labels_, label_changes_);
-    if (!resizes_.empty() || !label_changes_.empty()) link_.Layout(resizes_, label_changes_);
-    resizes_.clear();
+  if (!is_host_) {
+    if (paused)
+      play_->ProcessMessagesWhilePaused();
+    else
+      play_->ProcessMessages();
+    if (play_->Stopped()) {
+      ended_ = true;
+      ++point_;
+    }
+    return;
   }
+  // A platform that does not tell of its resizes still gets the last size across.
+  if (resizes_.empty() && (arena_.ClientWidth() != width || arena_.ClientHeight() != height))
+    resizes_.push_back(record::TSize{arena_.ClientWidth(), arena_.ClientHeight()});
+  label_changes_.clear();
+  labels_before_.Diff(labels_, label_changes_);
+  if (!resizes_.empty() || !label_changes_.empty()) link_.Layout(resizes_, label_changes_);
+  resizes_.clear();
 
   const TBundle* b = link_.At(point_, match_, board_);
   if (b == nullptr) {
@@ -146,64 +224,89 @@ void TLockstepHost::Point(bool /*paused*/) {
     return;
   }
   // The host's own window made its layout changes already.
-  if (!is_host_) {
-    record::ApplyChanges(*b, arena_, labels_, board_, on_resize_);
-  } else {
-    for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
-  }
+  for (const record::TBoardChange& c : b->Board) record::SetBoardValue(board_, c.Field, c.Value);
+  Passed(b->TakeOver);
+}
+
+void TLockstepHost::Passed(std::uint8_t take_over) {
   for (int f = 0; f < record::kBoardFieldCount; ++f)
     if (intent_valid_[std::size_t(f)] && intent_until_[std::size_t(f)] <= point_)
       intent_valid_[std::size_t(f)] = false;
-  if ((b->TakeOver & ~taken_) != 0) {
-    taken_ |= b->TakeOver;
+  if ((take_over & ~taken_) != 0) {
+    taken_ |= take_over;
     if (on_take_over_ && match_ != nullptr)
-      on_take_over_(b->TakeOver, match_->RoundIndex() + 1, match_->Tick());
+      on_take_over_(take_over, match_->RoundIndex() + 1, match_->Tick());
   }
   if (point_ % kRunningHashEvery == 0 && point_ > 0 && match_ != nullptr)
     link_.RunningHash(point_, match_->RoundIndex() + 1, match_->Tick(), record::ArenaHash(arena_));
   ++point_;
-  answer_k_ = 0;
 }
 
-std::int64_t TLockstepHost::Answer(record::TAnswerKind kind, std::int64_t local,
-                                   std::int64_t fallback) {
-  if (ended_) return fallback;
-  if (is_host_) {
-    link_.NoteAnswer(TAnswer{kind, local, calls_[std::size_t(kind)]++});
-    return local;
-  }
-  const std::optional<std::int64_t> v = link_.Answer(point_, answer_k_++, kind, match_);
-  if (!v) {
-    ended_ = true;
-    return fallback;
-  }
-  return *v;
+std::int64_t TLockstepHost::Answer(record::TAnswerKind kind, std::int64_t local) {
+  link_.NoteAnswer(TAnswer{kind, local, calls_[std::size_t(kind)]++});
+  return local;
+}
+
+bool TLockstepHost::Stopped() {
+  if (play_->Stopped()) ended_ = true;
+  return ended_;
 }
 
 std::uint32_t TLockstepHost::CalendarSeconds() {
-  const std::int64_t local = is_host_ ? std::int64_t(inner_.CalendarSeconds()) : 0;
-  return std::uint32_t(Answer(record::TAnswerKind::CalendarSeconds, local, 0));
+  if (ended_) return 0;
+  if (is_host_)
+    return std::uint32_t(Answer(record::TAnswerKind::CalendarSeconds, inner_.CalendarSeconds()));
+  const std::uint32_t v = play_->CalendarSeconds();
+  return Stopped() ? 0 : v;
 }
 
 bool TLockstepHost::PlayVisible() {
   if (ended_) return false;
   const bool here = inner_.PlayVisible();
-  if (!is_host_ && !here) {
+  if (is_host_) return Answer(record::TAnswerKind::PlayVisible, here ? 1 : 0) != 0;
+  if (!here) {
     // A joiner's window went away: it leaves, the others play on.
     link_.Leave();
     ended_ = true;
     return false;
   }
-  return Answer(record::TAnswerKind::PlayVisible, here ? 1 : 0, 0) != 0 && !ended_;
+  const bool visible = play_->PlayVisible();
+  return !Stopped() && visible;
 }
 
 int TLockstepHost::PlayWidth() {
-  const std::int64_t local = is_host_ ? std::int64_t(inner_.PlayWidth()) : 0;
-  last_width_ = int(Answer(record::TAnswerKind::PlayWidth, local, last_width_));
+  if (ended_) return last_width_;
+  if (is_host_) {
+    last_width_ = int(Answer(record::TAnswerKind::PlayWidth, inner_.PlayWidth()));
+    return last_width_;
+  }
+  const int v = play_->PlayWidth();
+  if (!Stopped()) last_width_ = v;
   return last_width_;
 }
 
+void TLockstepHost::SetSettingsVisible(bool visible) {
+  if (play_)
+    play_->SetSettingsVisible(visible);
+  else
+    inner_.SetSettingsVisible(visible);
+}
+
+void TLockstepHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
+  if (play_)
+    play_->PlaceMap(arena, settings);
+  else
+    inner_.PlaceMap(arena, settings);
+}
+
 void TLockstepHost::OnRoundOver(const TMatch& match) {
+  if (play_)
+    play_->OnRoundOver(match);
+  else
+    RoundOver(match);
+}
+
+void TLockstepHost::RoundOver(const TMatch& match) {
   if (!ended_) link_.RoundHash(match.RoundIndex(), match.Tick(), record::ArenaHash(arena_));
   inner_.OnRoundOver(match);
 }

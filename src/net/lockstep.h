@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "engine/match.h"
 #include "input/control_board.h"
 #include "net/messages.h"
+#include "record/hosts.h"
 
 namespace vortelle::net {
 
@@ -50,11 +51,7 @@ class ILockstepLink {
  public:
   virtual ~ILockstepLink() = default;
   // Leading: the answer the platform gave to the match's next question.
-  virtual void NoteAnswer(const TAnswer& answer) = 0;
-  // Following: the k-th answer of the questions asked just before message point `point`, from
-  // the host; empty when the match must end here.
-  virtual std::optional<std::int64_t> Answer(std::uint32_t point, std::size_t k,
-                                             record::TAnswerKind kind, const TMatch* match) = 0;
+  virtual void NoteAnswer(const TAnswer& /*answer*/) {}
   // This machine's own board changes made at `point`.
   virtual void Local(std::uint32_t point, const std::vector<record::TBoardChange>& changes) = 0;
   // Leading: what the platform changed of the arena's size (in order) and of the labels at the
@@ -66,9 +63,18 @@ class ILockstepLink {
   virtual void Idle() = 0;
   // This machine leaves the match (a joiner's Esc or closed window).
   virtual void Leave() = 0;
-  // The bundle of message point `point`, once every machine's inputs for it are in; null when
-  // the match must end here.
-  virtual const TBundle* At(std::uint32_t point, const TMatch* match, const TControlBoard& board) = 0;
+  // Leading: composes the bundle of message point `point`, once every machine's inputs for it
+  // are in; null when the match must end here.
+  virtual const TBundle* At(std::uint32_t /*point*/, const TMatch* /*match*/,
+                            const TControlBoard& /*board*/) {
+    return nullptr;
+  }
+  // Following: the host's bundle of message point `point` once it came, the last one included
+  // (it holds the answers to what the host's match asked after its final point); the bundles
+  // before it are dropped. Null when the match must end here, Ended saying why.
+  virtual const TBundle* Follow(std::uint32_t /*point*/, const TMatch* /*match*/) { return nullptr; }
+  // Following: this machine's match went its own way (at match's round and tick): it ends.
+  virtual void OutOfStep(const TMatch* /*match*/) {}
   virtual void RoundHash(int round, int ticks, std::uint64_t hash) = 0;
   virtual void RunningHash(std::uint32_t point, int round, int tick, std::uint64_t hash) = 0;
   // The match has returned from its loop.
@@ -91,8 +97,9 @@ class ILockstepLink {
 // A host for the match in a network game. Every machine, the host's included, plays message
 // point n only from bundle n: what this machine's keys did is sent on and comes back, D points
 // later, as part of the bundle, so every machine's board reads the same at every point. The
-// questions the match asks are answered by the host machine's platform and read from the
-// bundles everywhere else. inner gets the waits and the observers, and the keys.
+// questions the match asks are answered by the host machine's platform; a joiner plays the
+// host's bundles as they come through the one playback of steps (record::TStepHost), which
+// answers them from there. inner gets the waits and the observers, and the keys.
 class TLockstepHost : public IMatchHost {
  public:
   TLockstepHost(IMatchHost& inner, TArena& arena, TPlayLabels& labels, TControlBoard& board,
@@ -112,7 +119,7 @@ class TLockstepHost : public IMatchHost {
   // pressed meanwhile act at the next message point, as if pressed there.
   void SetWaitEvents(std::function<bool()> handle) { wait_events_ = std::move(handle); }
   // Applied arena sizes, for a window that shows the arena.
-  void SetOnResize(std::function<void(int, int)> f) { on_resize_ = std::move(f); }
+  void SetOnResize(std::function<void(int, int)> f);
   bool Ended() const { return ended_; }
   std::uint32_t Points() const { return point_; }
   // For a platform that waits in slices of its own (a slow pace): between two, the link is
@@ -128,8 +135,8 @@ class TLockstepHost : public IMatchHost {
   std::uint32_t CalendarSeconds() override;
   bool PlayVisible() override;
   int PlayWidth() override;
-  void SetSettingsVisible(bool visible) override { inner_.SetSettingsVisible(visible); }
-  void PlaceMap(TArena& arena, const TMatchSettings& settings) override { inner_.PlaceMap(arena, settings); }
+  void SetSettingsVisible(bool visible) override;
+  void PlaceMap(TArena& arena, const TMatchSettings& settings) override;
   void OnTickEnd(const TMatch& match) override { inner_.OnTickEnd(match); }
   void OnRoundOver(const TMatch& match) override;
   void OnMatchEvent(TMatchEvent event, int rider) override { inner_.OnMatchEvent(event, rider); }
@@ -139,10 +146,19 @@ class TLockstepHost : public IMatchHost {
   void NoteResize(int width, int height) { resizes_.push_back(record::TSize{width, height}); }
 
  private:
+  class TJoinSteps;
+  class TJoinTail;
   void Point(bool paused);
+  // After message point point_ was played from its bundle: what this machine meant that has
+  // now arrived, riders the host's pilot took, the running hash.
+  void Passed(std::uint8_t take_over);
+  void RoundOver(const TMatch& match);
   // Handles the platform's events in a wait: true when the player wants out.
   bool WantsOut();
-  std::int64_t Answer(record::TAnswerKind kind, std::int64_t local, std::int64_t fallback);
+  // The host machine: its platform's answer, for the bundle.
+  std::int64_t Answer(record::TAnswerKind kind, std::int64_t local);
+  // A joiner: after asking the playback, whether its match has ended.
+  bool Stopped();
 
   IMatchHost& inner_;
   TArena& arena_;
@@ -153,12 +169,10 @@ class TLockstepHost : public IMatchHost {
   const bool is_host_;
   const TMatch* match_ = nullptr;
   std::function<void(std::uint8_t, int, int)> on_take_over_;
-  std::function<void(int, int)> on_resize_;
   std::function<bool()> wait_events_;
 
   bool ended_ = false;
   std::uint32_t point_ = 0;
-  std::size_t answer_k_ = 0;
   int last_width_ = 0;
   std::uint8_t taken_ = 0;
   // What this machine last asked of each field and until which point that is still on its way.
@@ -174,6 +188,11 @@ class TLockstepHost : public IMatchHost {
   std::array<std::uint64_t, record::kAnswerKinds> calls_{};
   std::vector<record::TSize> resizes_;
   std::vector<record::TLabelChange> label_changes_;
+  // A joiner: the host's bundles as a stream of steps, what the playback hands on after each
+  // point, and the playback.
+  std::unique_ptr<TJoinSteps> join_steps_;
+  std::unique_ptr<TJoinTail> join_tail_;
+  std::unique_ptr<record::TStepHost> play_;
 
  public:
   // The input delay this machine's own changes travel with (the host's Welcome says).

@@ -185,13 +185,14 @@ const TRoundEnd* TReplaySteps::RoundEnd(std::size_t round) const {
 // ---- playback ----------------------------------------------------------------------------
 
 TStepHost::TStepHost(IStepSource& source, IMatchHost& inner, TArena& arena, TPlayLabels& labels,
-                     TControlBoard& board, TMapAccess maps)
+                     TControlBoard& board, TMapAccess maps, TPlayback kind)
     : source_(source),
       inner_(inner),
       arena_(arena),
       labels_(labels),
       board_(board),
-      maps_(std::move(maps)) {}
+      maps_(std::move(maps)),
+      kind_(kind) {}
 
 void TStepHost::Begin(const TMatchStart& start) {
   ApplyStart(start, arena_, labels_, board_, on_resize_);
@@ -203,11 +204,17 @@ const TStep* TStepHost::Coming() {
   coming_ = source_.Step(points_);
   if (coming_ != nullptr)
     for (const TAnswer& a : coming_->Answers) pending_[std::size_t(a.Kind)].push_back(a);
+  else if (source_.Over())
+    stopped_ = true;
   return coming_;
 }
 
 void TStepHost::ApplyPoint() {
-  if (const TStep* s = Coming()) ApplyChanges(*s, arena_, labels_, board_, on_resize_);
+  const TStep* s = Coming();
+  if (!source_.Pass(points_))
+    stopped_ = true;
+  else if (s != nullptr)
+    ApplyChanges(*s, arena_, labels_, board_, on_resize_);
   fetched_ = false;
   coming_ = nullptr;
   ++points_;
@@ -215,12 +222,15 @@ void TStepHost::ApplyPoint() {
 
 void TStepHost::ProcessMessages() {
   ApplyPoint();
+  // A live match that ended here has nothing more to hand on.
+  if (kind_ == TPlayback::Live && stopped_) return;
   inner_.ProcessMessages();
 }
 
 void TStepHost::ProcessMessagesWhilePaused() {
   // The recorded pause ends by itself; nothing real is awaited.
   ApplyPoint();
+  if (kind_ == TPlayback::Live && stopped_) return;
   // A pause that nothing to come can end (no step and no visibility answer) would last for ever;
   // one that the step just applied ended is over.
   const std::size_t k = std::size_t(TAnswerKind::PlayVisible);
@@ -241,6 +251,11 @@ std::int64_t TStepHost::Answer(TAnswerKind kind) {
       queue.clear();  // keeps its storage
       head = 0;
     }
+  } else if (kind_ == TPlayback::Live) {
+    // Every question a live stream's sender asked travels with its answer; one without is this
+    // machine's own. A stream that stopped answers nothing more and has gone, not diverged.
+    if (!stopped_ && !source_.Over()) source_.Mismatch();
+    stopped_ = true;
   } else if (!have_[k] || (head < queue.size() && queue[head].Call < calls_[k])) {
     // The recording never answered this question here, or answered one never asked: it was
     // another match.
@@ -265,6 +280,7 @@ int TStepHost::PlayWidth() {
 
 void TStepHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
   const std::uint64_t round = rounds_started_++;
+  if (kind_ == TPlayback::Live) return inner_.PlaceMap(arena, settings);
   if (settings.MapChoice != kCustomMapChoice) {
     if (maps_.PlacePremade) maps_.PlacePremade(arena, settings);
     return;
@@ -280,6 +296,7 @@ void TStepHost::PlaceMap(TArena& arena, const TMatchSettings& settings) {
 }
 
 void TStepHost::OnRoundOver(const TMatch& match) {
+  if (kind_ == TPlayback::Live) return inner_.OnRoundOver(match);
   const int round = match.RoundIndex();
   const TRoundEnd* want = source_.RoundEnd(std::size_t(round));
   bool same = want != nullptr && want->Ticks == match.Tick() && want->Winner == match.Winner() &&

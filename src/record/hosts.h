@@ -100,6 +100,13 @@ class IStepSource {
   virtual const std::string* Map(std::uint64_t round, std::string& error) = 0;
   // The recorded end of a round (0-based) to check against; null when there is none.
   virtual const TRoundEnd* RoundEnd(std::size_t /*round*/) const { return nullptr; }
+  // A live stream: the match is about to pass message point `point`; false when the stream says
+  // it has no such point (the playback stops there instead).
+  virtual bool Pass(std::uint64_t /*point*/) { return true; }
+  // A live stream that stopped (its sender ended the match or went away): nothing more comes.
+  virtual bool Over() const { return false; }
+  // A live stream: the match asked what the stream did not answer there.
+  virtual void Mismatch() {}
 };
 
 // The steps of a replay in memory.
@@ -117,6 +124,17 @@ class TReplaySteps : public IStepSource {
   TStep step_;  // reused
 };
 
+// How a playback meets its source.
+enum class TPlayback {
+  // A recording: an answer holds until the next one, custom maps come from the source, each
+  // round's end is checked against it.
+  File,
+  // Steps as another machine sends them: every question must be answered by the step it was
+  // asked before, or the match has gone its own way (the source hears of it and the playback
+  // stops); inner places the maps and shows the Settings window; the sender checks the rounds.
+  Live,
+};
+
 // Plays a match from a source of steps instead of a window and a clock: it answers the
 // questions and acts out each message point's changes from the steps, places custom maps from
 // their bytes, and checks each round's end against the source. inner gets the waits and the
@@ -125,7 +143,7 @@ class TReplaySteps : public IStepSource {
 class TStepHost : public IMatchHost {
  public:
   TStepHost(IStepSource& source, IMatchHost& inner, TArena& arena, TPlayLabels& labels,
-            TControlBoard& board, TMapAccess maps);
+            TControlBoard& board, TMapAccess maps, TPlayback kind = TPlayback::File);
 
   // Puts the arena's size, the labels and the board as they were when the match started.
   void Begin(const TMatchStart& start);
@@ -138,6 +156,8 @@ class TStepHost : public IMatchHost {
   void SetOnResize(std::function<void(int, int)> on_resize) { on_resize_ = std::move(on_resize); }
   // Rounds whose end matched the recording.
   int RoundsChecked() const { return rounds_checked_; }
+  // Message points passed.
+  std::uint64_t Points() const { return points_; }
   // After Run(): finds a recording that went on beyond where the playback ended.
   void Finish();
 
@@ -148,7 +168,9 @@ class TStepHost : public IMatchHost {
   std::uint32_t CalendarSeconds() override;
   bool PlayVisible() override;
   int PlayWidth() override;
-  void SetSettingsVisible(bool) override {}
+  void SetSettingsVisible(bool visible) override {
+    if (kind_ == TPlayback::Live) inner_.SetSettingsVisible(visible);
+  }
   void PlaceMap(TArena& arena, const TMatchSettings& settings) override;
   void OnTickEnd(const TMatch& match) override { inner_.OnTickEnd(match); }
   void OnRoundOver(const TMatch& match) override;
@@ -169,6 +191,7 @@ class TStepHost : public IMatchHost {
   TPlayLabels& labels_;
   TControlBoard& board_;
   TMapAccess maps_;
+  const TPlayback kind_;
   std::function<void(int, int)> on_resize_;
 
   bool stopped_ = false;

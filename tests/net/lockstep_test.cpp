@@ -761,3 +761,74 @@ TEST(LockstepGathering, TheInputDelayFollowsTheRoundTripAndThePace) {
 
 }  // namespace
 }  // namespace vortelle::net
+
+namespace vortelle::net {
+namespace {
+
+// The host's end of the network with one bundle changed on its way to the joiners.
+class TamperedBundle : public ITransport {
+ public:
+  TamperedBundle(ITransport& inner, std::uint32_t point, std::function<void(TBundle&)> change)
+      : inner_(inner), point_(point), change_(std::move(change)) {}
+  void Send(int peer, std::string_view bytes) override {
+    TDecoded d = Decode(bytes);
+    TBundle* b = d.Message ? std::get_if<TBundle>(&*d.Message) : nullptr;
+    if (b == nullptr || b->Point != point_) return inner_.Send(peer, bytes);
+    change_(*b);
+    inner_.Send(peer, Encode(*b));
+  }
+  void Flush() override { inner_.Flush(); }
+  bool Poll(TNetEvent& event, int timeout_ms) override { return inner_.Poll(event, timeout_ms); }
+  void Disconnect(int peer) override { inner_.Disconnect(peer); }
+  std::int64_t NowMs() override { return inner_.NowMs(); }
+  std::int64_t PeerHeardMs(int peer) override { return inner_.PeerHeardMs(peer); }
+  std::uint64_t BytesSent() const override { return inner_.BytesSent(); }
+  std::uint64_t BytesReceived() const override { return inner_.BytesReceived(); }
+
+ private:
+  ITransport& inner_;
+  std::uint32_t point_;
+  std::function<void(TBundle&)> change_;
+};
+
+struct StepFault {
+  const char* name;
+  std::function<void(TBundle&)> change;
+};
+
+// A joiner whose match asks a question the host's step does not answer there has gone its own
+// way: it stops where it asked, and says so.
+TEST(LockstepFaults, AJoinerAskingWhatTheHostsStepDoesNotAnswerIsOutOfStepWhereItAsked) {
+  const StepFault faults[] = {
+      {"an answer fewer", [](TBundle& b) { b.Answers.pop_back(); }},
+      {"an answer of another question",
+       [](TBundle& b) {
+         b.Answers.back().Kind = b.Answers.back().Kind == record::TAnswerKind::PlayWidth
+                                     ? record::TAnswerKind::CalendarSeconds
+                                     : record::TAnswerKind::PlayWidth;
+       }},
+  };
+  for (const StepFault& f : faults) {
+    SCOPED_TRACE(f.name);
+    TMemoryNet net;
+    auto& host_end = net.Add();
+    auto& j = net.Add();
+    net.Connect(host_end, j);
+    bool had_answers = false;
+    TamperedBundle tampered(host_end, 30, [&](TBundle& b) {
+      had_answers = !b.Answers.empty();
+      if (had_answers) f.change(b);
+    });
+    Result host, joiner;
+    std::thread h([&] { host = RunHost(tampered, Settings(2, "hh", 2), 0x2, 2); });
+    std::thread jt([&] { joiner = RunJoiner(j, host_end.Id(), Hello(0x2), 4); });
+    h.join();
+    jt.join();
+    ASSERT_TRUE(had_answers);
+    // Point 30 ends round 1's tick 29; the questions before it are that tick's.
+    EXPECT_EQ(joiner.ended, "Out of step with the host in round 1, tick 29");
+  }
+}
+
+}  // namespace
+}  // namespace vortelle::net
