@@ -128,6 +128,8 @@ class TJoinLink : public ILockstepLink {
   // After Answered: the match, or empty with the reason.
   std::optional<TWelcome> Welcome(std::string& error);
   bool HostLeft() const { return host_left_; }
+  // The answer is a welcome to a rollback match: what comes next is for a rollback link.
+  bool RollbackWelcome() const { return welcome_ && welcome_->Rollback; }
   // Bundles that came and wait to be played: a spectator who came late has many.
   std::size_t Waiting() const { return bundles_.size(); }
   // After the match: says goodbye.

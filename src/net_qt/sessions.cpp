@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "net/impair.h"
 #include "record/stream.h"
 
 namespace vortelle {
@@ -9,6 +10,22 @@ namespace vortelle {
 namespace {
 // ENet resends and pings only when serviced; between socket events this often is enough.
 constexpr int kServiceMs = 20;
+
+// A worse network on purpose for tests and measurements (as vortelle-sim's --net-impair):
+// VORTELLE_NET_IMPAIR="delay=60,jitter=10,loss=0.02" on a machine delays what it sends. False
+// with the reason when the text is not an impairment.
+bool EnvImpairment(net::TImpairment& out, std::string& error) {
+  const char* text = std::getenv("VORTELLE_NET_IMPAIR");
+  out = net::TImpairment{};
+  if (text == nullptr || *text == '\0') return true;
+  std::optional<net::TImpairment> i = net::ParseImpairment(text, error);
+  if (!i) {
+    error = "VORTELLE_NET_IMPAIR: " + error;
+    return false;
+  }
+  out = *i;
+  return true;
+}
 }  // namespace
 
 std::string NetVersion() {
@@ -77,11 +94,17 @@ void TNetSession::Tick() {
 std::unique_ptr<THostSession> THostSession::Start(const std::string& address, quint16 port,
                                                   TOfferFn offer, QString& error) {
   std::string why;
+  net::TImpairment impairment;
+  if (!EnvImpairment(impairment, why)) {
+    error = QString::fromStdString(why);
+    return nullptr;
+  }
   std::unique_ptr<net::TEnetTransport> t = net::TEnetTransport::Listen(address, port, why);
   if (!t) {
     error = QString::fromStdString(why);
     return nullptr;
   }
+  if (impairment.Any()) t->Impair(impairment, std::uint64_t(port) + 1);
   std::unique_ptr<THostSession> s(new THostSession(std::move(t), std::move(offer)));
   s->port_ = s->transport_->Port();
   s->NextMatch();
@@ -143,8 +166,13 @@ std::unique_ptr<TJoinSession> TJoinSession::Connect(const std::string& host, qui
                                                     const net::THello& hello, int timeout_ms,
                                                     QString& error) {
   std::string why;
+  net::TImpairment impairment;
+  if (!EnvImpairment(impairment, why)) {
+    error = QString::fromStdString(why);
+    return nullptr;
+  }
   std::unique_ptr<net::TEnetTransport> t =
-      net::TEnetTransport::Connect(host, port, timeout_ms, net::TImpairment{}, 1, why);
+      net::TEnetTransport::Connect(host, port, timeout_ms, impairment, 1, why);
   if (!t) {
     error = QString::fromStdString(why);
     return nullptr;
@@ -160,7 +188,9 @@ TJoinSession::TJoinSession(std::unique_ptr<net::TEnetTransport> transport)
 
 void TJoinSession::Service() {
   if (answered_) {
-    link_->Idle();
+    // A rollback match's steps may follow the welcome at once; they wait in the transport for
+    // the rollback link, which the match makes.
+    if (!link_->RollbackWelcome()) link_->Idle();
     return;
   }
   if (!link_->Answered(0)) return;

@@ -32,7 +32,19 @@ void TArenaView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void TArenaView::HoldArenaSize(bool hold) {
+  size_held_ = hold;
+  if (hold || (arena_.ClientWidth() == width() && arena_.ClientHeight() == height())) return;
+  arena_.Resize(width(), height());
+  FlushArena();
+}
+
 void TArenaView::resizeEvent(QResizeEvent* event) {
+  if (size_held_) {
+    update();  // what the window gained is black until the arena may follow
+    QWidget::resizeEvent(event);
+    return;
+  }
   arena_.Resize(width(), height());
   FlushArena();
   QWidget::resizeEvent(event);

@@ -20,6 +20,12 @@ class TArenaView : public QWidget {
   // Hands what changed in the arena to the window system as repaint requests.
   void FlushArena();
 
+  // While held, the arena keeps its size whatever the window's (a rollback match: every
+  // machine's arena must have the same size at every tick, and a resize cannot be gone back
+  // over); the window shows black beyond it. Let go, the arena takes the window's size.
+  void HoldArenaSize(bool hold);
+  bool ArenaSizeHeld() const { return size_held_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   // The client area is the arena: it follows every change of size.
@@ -28,6 +34,7 @@ class TArenaView : public QWidget {
  private:
   TArena arena_;
   TArenaFrame frame_;
+  bool size_held_ = false;
 };
 
 }  // namespace vortelle

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <bit>
@@ -13,10 +14,13 @@
 #include "maps/map_access.h"
 #include "maps/place_map.h"
 #include "net/lockstep.h"
+#include "net/rollback.h"
+#include "net/rollback_links.h"
 #include "net_qt/sessions.h"
 #include "platform/fonts.h"
 #include "platform/key_codes.h"
 #include "platform/message.h"
+#include "platform/replay_folder.h"
 #include "platform/screen_line.h"
 #include "screens/controllers.h"
 #include "screens/replay_keeper.h"
@@ -43,11 +47,21 @@ constexpr std::size_t kBehindBundles = 30;
 // answers come with the stream; this host is asked nothing that matters to the match.
 class TNetPlayWindow::TWindowHost : public IMatchHost {
  public:
-  TWindowHost(TNetPlayWindow& w, const net::TJoinLink& link) : w_(w), link_(link) {}
-  // The match's lockstep host, which hears the window and the link between the pace's slices.
-  void SetLock(net::TLockstepHost* lock) { lock_ = lock; }
+  explicit TWindowHost(TNetPlayWindow& w) : w_(w) {}
+  // Between the pace's slices: false to stop waiting. Lockstep: the lockstep host hears the
+  // window and the link there.
+  void SetKeepWaiting(std::function<bool()> keep) { keep_waiting_ = std::move(keep); }
+  // Whether this machine is behind the host (lockstep only).
+  void SetBehind(std::function<bool()> behind) { behind_ = std::move(behind); }
+  // Rollback: keys pressed during a wait, put on the board at the next message point (where
+  // the rollback host looks for them); the player's Esc there too.
+  net::THeldKeys* Held() { return &held_; }
+  void LeaveAtNextPoint() { leave_ = true; }
   void ProcessMessages() override {
     w_.Flush();
+    held_.Release(w_.board_);
+    if (leave_) record::SetBoardValue(w_.board_, record::TBoardField::Quit, 'q');
+    leave_ = false;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The game controllers, where a key would reach the board.
     if (Pads != nullptr && Pads->Running())
@@ -61,7 +75,7 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
   // In slices: a host's Speed Ratio may ask for a tick of weeks, and Esc, closing the window
   // and the host are heard meanwhile.
   void PaceWait(double ms) override {
-    if (!Behind()) w_.pacer_.Wait(ms, [this] { return lock_ == nullptr || lock_->KeepWaiting(); });
+    if (!Behind()) w_.pacer_.Wait(ms, [this] { return !keep_waiting_ || keep_waiting_(); });
   }
   std::uint32_t CalendarSeconds() override { return 0; }
   bool PlayVisible() override { return w_.isVisible(); }
@@ -79,11 +93,13 @@ class TNetPlayWindow::TWindowHost : public IMatchHost {
   }
 
  private:
-  bool Behind() const { return link_.Waiting() > kBehindBundles; }
+  bool Behind() const { return behind_ && behind_(); }
 
   TNetPlayWindow& w_;
-  const net::TJoinLink& link_;
-  net::TLockstepHost* lock_ = nullptr;
+  std::function<bool()> keep_waiting_;
+  std::function<bool()> behind_;
+  net::THeldKeys held_;
+  bool leave_ = false;
 };
 
 TNetPlayWindow::TNetPlayWindow() : raster_(PlayLabelFont()) {
@@ -95,9 +111,6 @@ TNetPlayWindow::~TNetPlayWindow() = default;
 
 QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome) {
   if (playing_) return {};
-  // This window plays lockstep only; a rollback host needs a joiner that goes back.
-  if (welcome.Rollback)
-    return QStringLiteral("The host plays with rollback, which this window cannot join yet");
   if (!welcome.LabelFont.empty() && welcome.LabelFont != kPlayLabelFontName)
     return QStringLiteral("The host draws its labels in a font this program does not have (%1)")
         .arg(QString::fromStdString(welcome.LabelFont));
@@ -127,8 +140,17 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
   raise();
   activateWindow();
 
+  TWindowHost window(*this);
+  rollback_ = welcome.Rollback;
+  counters_ = net::TRollbackCounters{};
+  const QString result =
+      rollback_ ? PlayRollback(session, welcome, window) : PlayLockstep(session, welcome, window);
+  setWindowTitle(QStringLiteral("Vortelle network game (over)"));
+  return result;
+}
+
+QString TNetPlayWindow::PlayLockstep(TJoinSession& session, const net::TWelcome& welcome, TWindowHost& window) {
   net::TJoinLink& link = session.Link();
-  TWindowHost window(*this, link);
   net::TLockstepHost lock(window, Arena(), *labels_, board_, link, welcome.Riders, false);
   lock.SetDelay(welcome.Delay);
   lock.SetOnResize([this](int w, int h) { FitTo(w, h); });
@@ -137,7 +159,8 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
     window.ProcessMessages();
     return isVisible();
   });
-  window.SetLock(&lock);
+  window.SetKeepWaiting([&lock] { return lock.KeepWaiting(); });
+  window.SetBehind([&link] { return link.Waiting() > kBehindBundles; });
   // The map is the one the host sent; the host's path is never opened here.
   TReplayKeeper keeper(lock, Arena(), *labels_, board_, SentMapAccess(map_));
   TMatch match(keeper.Host(), Arena(), *labels_, board_, welcome.Settings);
@@ -157,7 +180,53 @@ QString TNetPlayWindow::Play(TJoinSession& session, const net::TWelcome& welcome
     result = QStringLiteral("The host left the match");
   else if (!link.Ended().empty() && link.Ended() != "Left the match")
     result = QString::fromStdString(link.Ended());
-  setWindowTitle(QStringLiteral("Vortelle network game (over)"));
+  return result;
+}
+
+QString TNetPlayWindow::PlayRollback(TJoinSession& session, const net::TWelcome& welcome, TWindowHost& window) {
+  // The lobby's work is done: from here the rollback link talks to the host.
+  net::TRollbackJoinLink link(session.Transport(), 0);
+  net::TRollbackHost host(window, Arena(), *labels_, board_, link, welcome.Riders, false);
+  host.SetDelay(welcome.Delay);
+  // A spectator has no keys to answer: it plays agreed steps only.
+  host.SetSpeculate(welcome.Riders != 0);
+  host.SetOnTakeOver([this](std::uint8_t riders, int, int) { line_->Say(LeftLine(riders)); });
+  host.SetWaitEvents([this, &window] {
+    window.ProcessMessages();
+    return isVisible();
+  });
+  // A slow pace's wait hears the link and the window; keys pressed in it act at the next point.
+  window.SetKeepWaiting([this, &window, &link] {
+    link.Service(0);
+    const bool out = window.Held()->Handle(
+        [this, &window] {
+          QCoreApplication::processEvents(QEventLoop::AllEvents);
+          return isVisible();
+        },
+        board_);
+    if (out) window.LeaveAtNextPoint();
+    return !out && link.Ended().empty();
+  });
+  host.Begin(welcome.Settings, welcome.StartTime, welcome.LabelFont);
+  TMatch match(host, Arena(), *labels_, board_, welcome.Settings);
+  QString result;
+  try {
+    host.Run(match);
+  } catch (const std::exception& e) {
+    result = QString::fromUtf8(e.what());
+  }
+  link.Finish();
+  counters_ = host.Counters();
+  // The agreed points only, with the map the host sent.
+  record::TReplay& replay = host.Replay();
+  replay.Start.Map = map_;
+  QString why;
+  if (SaveReplay(replay, QDateTime::currentDateTime(), &why).isEmpty())
+    ShowErrorMessage(QStringLiteral("No replay of this match was saved: %1.").arg(why));
+  Flush();
+  const std::string& ended = host.EndReason();
+  left_ = ended == "Left the match";
+  if (!ended.empty() && !left_) result = QString::fromStdString(ended);
   return result;
 }
 

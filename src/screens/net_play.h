@@ -5,6 +5,7 @@
 #include "engine/labels.h"
 #include "input/control_board.h"
 #include "net/messages.h"
+#include "net/rollback.h"
 #include "platform/pace.h"
 #include "platform/scaled_view.h"
 #include "platform/text_raster.h"
@@ -17,7 +18,8 @@ class TScreenLine;
 // A joining machine's play window: shows the host's arena at the host's size (scaled down
 // without smoothing where this screen is smaller) and sends what this machine's keys do to its
 // riders. P pauses every machine and any key resumes; Esc, or closing the window, leaves the
-// match, and the computer steers this machine's riders from then on.
+// match, and the computer steers this machine's riders from then on. It plays the host's
+// lockstep or rollback match alike.
 class TNetPlayWindow : public TScaledArenaView {
  public:
   TNetPlayWindow();
@@ -32,6 +34,9 @@ class TNetPlayWindow : public TScaledArenaView {
   const TControlBoard& Board() const { return board_; }
   // The riders this machine steers in the match that plays (bit r = rider r + 1).
   std::uint8_t Riders() const { return riders_; }
+  // The last match played with rollback, and what going back cost it.
+  bool Rollback() const { return rollback_; }
+  const net::TRollbackCounters& Counters() const { return counters_; }
   // The one line of news at the window's bottom edge.
   const TScreenLine& Line() const { return *line_; }
 
@@ -44,6 +49,9 @@ class TNetPlayWindow : public TScaledArenaView {
   class TWindowHost;
   // A key (or a game controller's press) in the match.
   void Key(int key);
+  // The match, as the host's welcome says it plays; an empty string or the message it ended with.
+  QString PlayLockstep(TJoinSession& session, const net::TWelcome& welcome, TWindowHost& window);
+  QString PlayRollback(TJoinSession& session, const net::TWelcome& welcome, TWindowHost& window);
 
   TQtTextRaster raster_;
   std::optional<TPlayLabels> labels_;
@@ -53,6 +61,8 @@ class TNetPlayWindow : public TScaledArenaView {
   bool playing_ = false;
   bool left_ = false;
   bool bullets_on_ = false;
+  bool rollback_ = false;
+  net::TRollbackCounters counters_;
   std::uint8_t riders_ = 0;
   std::string map_;  // the custom map's bytes the host sent
   std::string map_name_;

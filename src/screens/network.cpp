@@ -65,6 +65,10 @@ TNetworkForm::TNetworkForm() : QWidget(nullptr, Qt::Window) {
   PortEdit->setRange(1024, 65535);
   PortEdit->setValue(kDefaultNetPort);
   HostBtn = new QPushButton(QStringLiteral("&Host"), host_box);
+  ModeBox = new QComboBox(host_box);
+  // In the order of TNetworkForm::RollbackChosen; read when Go! starts a match.
+  ModeBox->addItems({QStringLiteral("Rollback: every machine's keys act at once"),
+                     QStringLiteral("Lockstep: keys wait for the slowest machine")});
   AddressesLbl = new QLabel(host_box);
   AddressesLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
   MachinesList = new QListWidget(host_box);
@@ -77,6 +81,7 @@ TNetworkForm::TNetworkForm() : QWidget(nullptr, Qt::Window) {
   port_row->addStretch();
   auto* host_form = new QFormLayout(host_box);
   host_form->addRow(QStringLiteral("Port:"), port_row);
+  host_form->addRow(QStringLiteral("Play:"), ModeBox);
   host_form->addRow(QStringLiteral("This machine:"), AddressesLbl);
   host_form->addRow(QStringLiteral("Joined:"), MachinesList);
   host_form->addRow(HostStatusLbl);
@@ -110,7 +115,7 @@ TNetworkForm::TNetworkForm() : QWidget(nullptr, Qt::Window) {
   auto* all = new QVBoxLayout(this);
   all->addWidget(host_box);
   all->addWidget(join_box);
-  resize(540, 470);  // room for a found game's whole line
+  resize(540, 500);  // room for a found game's whole line
 
   connect(HostBtn, &QPushButton::clicked, this, [this] { Guarded([this] { HostBtnClick(); }); });
   connect(SearchBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SearchBtnClick(); }); });
@@ -128,6 +133,10 @@ TNetworkForm::TNetworkForm() : QWidget(nullptr, Qt::Window) {
 }
 
 TNetworkForm::~TNetworkForm() = default;
+
+bool TNetworkForm::RollbackChosen() const {
+  return ModeBox->currentIndex() == 0;
+}
 
 void TNetworkForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

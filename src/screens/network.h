@@ -22,7 +22,8 @@ inline constexpr quint16 kDefaultNetPort = 7491;
 // Game > Network Game...: host a game (the port, this machine's addresses, the machines that
 // joined and the riders each steers) or join one (the games found on the local network, or an
 // address typed in). Hosting, the Settings and Options windows work as always and the Options
-// window's kind boxes offer "Remote"; joining, the host's match plays in a window of its own.
+// window's kind boxes offer "Remote"; joining, the host's match plays in a window of its own. The
+// host chooses rollback (the default) or lockstep for its matches; a joiner plays either.
 class TNetworkForm : public QWidget {
  public:
   TNetworkForm();
@@ -30,6 +31,7 @@ class TNetworkForm : public QWidget {
 
   QSpinBox* PortEdit = nullptr;
   QPushButton* HostBtn = nullptr;
+  QComboBox* ModeBox = nullptr;  // how the hosted match meets the others: rollback or lockstep
   QLabel* AddressesLbl = nullptr;
   QListWidget* MachinesList = nullptr;
   QLabel* HostStatusLbl = nullptr;
@@ -39,6 +41,10 @@ class TNetworkForm : public QWidget {
   QComboBox* TakeBox = nullptr;  // which rider to steer, or to watch
   QPushButton* JoinBtn = nullptr;
   QLabel* JoinStatusLbl = nullptr;
+
+  // The next hosted match plays with rollback (every machine plays its own keys at once and
+  // goes back where the host's steps differ), not lockstep.
+  bool RollbackChosen() const;
 
   // The game this machine hosts, or null.
   THostSession* Hosting() const { return host_.get(); }

@@ -92,7 +92,14 @@ void TPlayForm::FormResize() {
 
 void TPlayForm::resizeEvent(QResizeEvent* event) {
   TArenaView::resizeEvent(event);
-  Guarded([this] { FormResize(); });
+  // The labels lie on the arena: they move only with it.
+  if (!ArenaSizeHeld()) Guarded([this] { FormResize(); });
+}
+
+void TPlayForm::HoldArenaSize(bool hold) {
+  const bool resized = !hold && (Arena().ClientWidth() != width() || Arena().ClientHeight() != height());
+  TArenaView::HoldArenaSize(hold);
+  if (resized) LayOut(TLayoutCause::Resize);
 }
 
 void TPlayForm::ShowForGame() {

@@ -20,6 +20,8 @@ class TPlayForm : public TArenaView {
   void LayOut(TLayoutCause cause);
 
   void FormResize();
+  // TArenaView's, and the labels laid out again for the window's size when let go.
+  void HoldArenaSize(bool hold);
 
   // New Game: maximized, or over the whole screen when full screen is on.
   void ShowForGame();

@@ -156,7 +156,7 @@ void TSettingsForm::GoHosted() {
   StopWaiting();
   match_running_ = true;
   Guarded([&] {
-    const QString result = RunHostedMatch(session, ReadMatchSettings());
+    const QString result = RunHostedMatch(session, ReadMatchSettings(), NetworkForm->RollbackChosen());
     if (!result.isEmpty()) ShowErrorMessage(result);
   });
   match_running_ = false;

@@ -15,7 +15,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,7 @@
 #include "screens/forms.h"
 #include "screens/main.h"
 #include "screens/net_host.h"
+#include "net/rollback.h"
 #include "screens/net_play.h"
 #include "screens/network.h"
 #include "screens/options.h"
@@ -63,7 +66,8 @@ class Sim {
       p_.waitForFinished(5000);
     }
   }
-  void Start(const QString& args, const QStringList& env = {}) {
+  void Start(const QString& args, const QStringList& env = {},
+             const QString& program = QStringLiteral(VORTELLE_SIM_BINARY)) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("VORTELLE_NET_BIND"), QStringLiteral("127.0.0.1"));
     for (const QString& kv : env) e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
@@ -71,7 +75,7 @@ class Sim {
     p_.setWorkingDirectory(dir_);
     p_.setStandardOutputFile(out_);
     p_.setStandardErrorFile(err_);
-    p_.start(QStringLiteral(VORTELLE_SIM_BINARY), args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    p_.start(program, args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
   }
   bool Running() const { return p_.state() != QProcess::NotRunning; }
   // The exit status; -1 while it runs or when it was killed.
@@ -114,11 +118,21 @@ void Choose(TComboBox* box, const QString& text) {
   emit box->activated(i);
 }
 
-int CountDirect2(const record::TReplay& replay) {
+int CountChanges(const record::TReplay& replay, record::TBoardField field) {
   int n = 0;
   for (const record::TBoardChange& c : replay.BoardChanges)
-    if (c.Field == record::TBoardField::Direct2) ++n;
+    if (c.Field == field) ++n;
   return n;
+}
+
+int CountDirect2(const record::TReplay& replay) {
+  return CountChanges(replay, record::TBoardField::Direct2);
+}
+
+// Rider 1's turn keys, in turn.
+int TurnKey(int i) {
+  static const int keys[] = {Qt::Key_J, Qt::Key_I, Qt::Key_L, Qt::Key_K};
+  return keys[i % 4];
 }
 
 }  // namespace
@@ -130,18 +144,19 @@ class NetGuiTest : public QObject {
   QTemporaryDir folder_;
   std::unique_ptr<QTemporaryDir> dir_;  // the processes' files, one folder a test
 
-  // Hosting through the Network window on a free port.
-  quint16 Host() {
+  // Hosting through the Network window on a free port; lockstep unless told.
+  quint16 Host(bool rollback = false) {
     const quint16 port = FreePort();
     NetworkForm->PortEdit->setValue(port);
+    NetworkForm->ModeBox->setCurrentIndex(rollback ? 0 : 1);
     QTest::mouseClick(NetworkForm->HostBtn, Qt::LeftButton);
     return NetworkForm->Hosting() != nullptr ? NetworkForm->Hosting()->Port() : 0;
   }
 
   // Hosting a two-rider match of `rounds` rounds on a small arena (short rounds): rider 1 the
   // computer, rider 2 remote. The port, or 0.
-  quint16 HostTwoRiders(int rounds) {
-    const quint16 port = Host();
+  quint16 HostTwoRiders(int rounds, bool rollback = false) {
+    const quint16 port = Host(rollback);
     SettingsForm->PlayersEdit->SetValue(2);
     SettingsForm->RoundsEdit->SetValue(rounds);
     Choose(OptionForm->PlayerCBox[0], QStringLiteral("Computer"));
@@ -170,7 +185,7 @@ class NetGuiTest : public QObject {
     QTest::mouseClick(NetworkForm->JoinBtn, Qt::LeftButton);
   }
 
-  // A sim host that waits for rider 2; in lockstep, the only mode this window joins.
+  // A sim host that waits for rider 2, in lockstep.
   void StartHost(Sim& host, quint16 port, const QString& match) {
     host.Start(QStringLiteral("--host %1 --remote 2 --lockstep %2").arg(port).arg(match));
     QTRY_VERIFY2_WITH_TIMEOUT(host.Err().contains(QStringLiteral("waiting for riders")), qPrintable(host.Err()),
@@ -386,6 +401,156 @@ class NetGuiTest : public QObject {
                  qPrintable(NetworkForm->HostStatusLbl->text()));
     QVERIFY(NetworkForm->HostStatusLbl->text().contains(QStringLiteral("Waiting for riders 2")));
     QCOMPARE(NetworkForm->MachinesList->count(), 0);
+  }
+
+  // --- Rollback -------------------------------------------------------------------------------
+
+  // A rollback match between this program's host window and a joiner window in a second copy
+  // of it (joinerWindowOfATwoWindowMatch), both steered by keys, and a spectator window in a
+  // third: every machine ends with the same rounds, its own replay plays them exactly, and a
+  // worse network changes nothing of it.
+  void aRollbackMatchBetweenTwoWindowsEndsAlike_data() {
+    QTest::addColumn<QByteArray>("impair");  // on both machines
+    QTest::newRow("loopback") << QByteArray();
+    QTest::newRow("40 ms each way, jitter, loss") << QByteArray("delay=40,jitter=10,loss=0.02");
+  }
+  void aRollbackMatchBetweenTwoWindowsEndsAlike() {
+    QFETCH(QByteArray, impair);
+    if (!impair.isEmpty()) qputenv("VORTELLE_NET_IMPAIR", impair);
+    const auto clear = qScopeGuard([] { qunsetenv("VORTELLE_NET_IMPAIR"); });
+    const quint16 port = HostTwoRiders(2, true);
+    QVERIFY(port != 0);
+    Choose(OptionForm->PlayerCBox[0], QStringLiteral("Human"));
+    // A pace of its own and room to ride, so that both machines' keys meet within the rounds.
+    OptionForm->SpeedRatioEdit->SetValue(500);
+    PlayForm->resize(480, 360);
+    QTRY_VERIFY(PlayForm->Arena().ClientWidth() == 480);
+    int points = 0;
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (p.Match == nullptr || p.Paused) return;
+      if (++points % 40 == 0 && !p.Match->RoundOver()) PostKey(PlayForm, TurnKey(points / 40));
+    });
+    // A spectator window first (once the match plays, none is taken), then the player's.
+    auto window = [&](Sim& w, int take) {
+      w.Start(QStringLiteral("joinerWindowOfATwoWindowMatch"),
+              {QStringLiteral("VORTELLE_TEST_JOIN=%1").arg(port), QStringLiteral("VORTELLE_TEST_TAKE=%1").arg(take),
+               QStringLiteral("VORTELLE_NET_IMPAIR=%1").arg(QString::fromLatin1(impair))},
+              QCoreApplication::applicationFilePath());
+    };
+    Sim watcher(dir_->path(), QStringLiteral("watcher")), joiner(dir_->path(), QStringLiteral("joiner"));
+    window(watcher, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(NetworkForm->MachinesList->count() == 1 &&
+                                 NetworkForm->MachinesList->item(0)->text().endsWith(QStringLiteral("watches")),
+                             20000);
+    window(joiner, 2);
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(!joiner.Running() && !watcher.Running() && !SettingsForm->MatchRunning(),
+                              qPrintable(joiner.Err()), 90000);
+    SettingsForm->Host().SetMessageHook({});
+    QCOMPARE(errors_, QStringList());
+    const QString file = OnlyReplayFile();
+    QVERIFY(!file.isEmpty());
+    QString err;
+    const QStringList mine = ReplayRounds(file, &err);
+    QCOMPARE(err, QString());
+    QCOMPARE(mine.size(), 2);
+    // The replay keeps this window's arena as each round ended; played, it comes out the same.
+    const record::TDecodeResult read = record::ReadReplayFile(file.toStdString());
+    QVERIFY(read.Replay);
+    QCOMPARE(read.Replay->Rounds.size(), std::size_t(2));
+    for (int i = 0; i < 2; ++i) QCOMPARE(LineHash(mine[i]), read.Replay->Rounds[std::size_t(i)].Hash);
+    // Each window's replay plays this machine's rounds.
+    for (Sim* w : {&joiner, &watcher}) {
+      const QStringList out = w->Out();
+      QVERIFY2(w->Status() == 0, qPrintable(out.join(QLatin1Char('\n')) + w->Err()));
+      QVERIFY2(out.contains(QStringLiteral("rollback 1")), qPrintable(out.join(QLatin1Char('\n'))));
+      QStringList theirs;
+      for (const QString& line : out)
+        if (line.startsWith(QStringLiteral("replay round "))) theirs << line.mid(7);
+      QCOMPARE(theirs, mine);
+    }
+    // Both players' keys are in it.
+    QVERIFY(CountChanges(*read.Replay, record::TBoardField::Direct1) >= 1);
+    QVERIFY(CountDirect2(*read.Replay) >= 1);
+  }
+
+  // The joiner window of aRollbackMatchBetweenTwoWindowsEndsAlike, in a process of its own
+  // (VORTELLE_TEST_JOIN: the host's port, VORTELLE_TEST_TAKE: the rider): joins, presses keys,
+  // and prints whether the match played with rollback and the round lines of its replay.
+  void joinerWindowOfATwoWindowMatch() {
+    const int port = qEnvironmentVariableIntValue("VORTELLE_TEST_JOIN");
+    if (port == 0) QSKIP("run by aRollbackMatchBetweenTwoWindowsEndsAlike");
+    const int take = qEnvironmentVariableIntValue("VORTELLE_TEST_TAKE");
+    int presses = 0;
+    Every keys(330, [&] {
+      if (take != 5 && NetPlayWindow != nullptr && NetPlayWindow->Playing())
+        PostKey(NetPlayWindow, TurnKey(presses++));
+    });
+    Join(quint16(port), take);
+    QTRY_VERIFY2_WITH_TIMEOUT(NetworkForm->Joined() == nullptr, qPrintable(NetworkForm->JoinStatusLbl->text()),
+                              80000);
+    for (const QString& e : errors_) std::printf("error: %s\n", qPrintable(e));
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(NetworkForm->JoinStatusLbl->text(), QStringLiteral("The match is over."));
+    const net::TRollbackCounters& c = NetPlayWindow->Counters();
+    std::printf("rollback %d\ncorrections %llu, points played again %llu, deepest %u\n",
+                NetPlayWindow->Rollback() ? 1 : 0, (unsigned long long)c.Corrections,
+                (unsigned long long)c.Replayed, c.Deepest);
+    QString err;
+    const QStringList rounds = ReplayRounds(OnlyReplayFile(), &err);
+    QCOMPARE(err, QString());
+    for (const QString& line : rounds) std::printf("replay %s\n", qPrintable(line));
+    std::fflush(stdout);
+  }
+
+  // What a rollback host window keeps out of its match: a resize of the play window (the arena
+  // keeps its size until the match ends, and says so) and a spectator who comes once the match
+  // plays (refused, with the reason). The match itself plays on alike on both machines.
+  void aRollbackHostKeepsItsArenaAndRefusesLateComers() {
+    const quint16 port = HostTwoRiders(2, true);
+    QVERIFY(port != 0);
+    OptionForm->SpeedRatioEdit->SetValue(500);
+    Sim joiner(dir_->path(), QStringLiteral("joiner"));
+    Sim late(dir_->path(), QStringLiteral("late"));
+    QSize start, during;
+    QString line;
+    SettingsForm->Host().SetMessageHook([&](const TMessagePoint& p) {
+      if (p.Match == nullptr || p.Paused) return;
+      if (start.isEmpty()) start = QSize(p.Match->Arena().ClientWidth(), p.Match->Arena().ClientHeight());
+      if (p.Match->RoundIndex() == 0 && p.Match->Tick() == 10 && !late.Running() && during.isEmpty()) {
+        PlayForm->resize(400, 300);
+        late.Start(QStringLiteral("--join 127.0.0.1:%1 --watch").arg(port));
+        during = QSize(-1, -1);
+      }
+      if (p.Match->RoundIndex() == 0 && p.Match->Tick() == 40)
+        during = QSize(p.Match->Arena().ClientWidth(), p.Match->Arena().ClientHeight());
+      for (const TScreenLine* l : PlayForm->findChildren<TScreenLine*>())
+        if (l->isVisible() && line.isEmpty()) line = l->text();
+    });
+    joiner.Start(QStringLiteral("--join 127.0.0.1:%1 --take 2 --autopilot 7 --trace").arg(port));
+    QTest::mouseClick(SettingsForm->GoBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!joiner.Running() && !SettingsForm->MatchRunning() && !late.Running(), 60000);
+    SettingsForm->Host().SetMessageHook({});
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(start.width(), 320);
+    QCOMPARE(during, start);
+    QCOMPARE(line, QStringLiteral("The arena keeps its size until the match ends (a rollback game)"));
+    QTRY_COMPARE(PlayForm->Arena().ClientWidth(), PlayForm->width());  // the match over, it follows
+    QCOMPARE(late.Status(), 1);
+    QVERIFY2(late.Err().contains(
+                 QStringLiteral("Cannot join: the match has begun, and a rollback game takes no one once it plays")),
+             qPrintable(late.Err()));
+    QCOMPARE(joiner.Status(), 0);
+    const QStringList rounds = RoundLines(joiner.Out());
+    QCOMPARE(rounds.size(), 2);
+    QString err;
+    QCOMPARE(ReplayRounds(OnlyReplayFile(), &err), rounds);
+    QCOMPARE(err, QString());
+    // This window's arena as each round ended, as its replay keeps it.
+    const record::TDecodeResult read = record::ReadReplayFile(OnlyReplayFile().toStdString());
+    QVERIFY(read.Replay);
+    QCOMPARE(read.Replay->Rounds.size(), std::size_t(2));
+    for (int i = 0; i < 2; ++i) QCOMPARE(LineHash(rounds[i]), read.Replay->Rounds[std::size_t(i)].Hash);
   }
 
   // --- This machine joins --------------------------------------------------------------------
