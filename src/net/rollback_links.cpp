@@ -220,13 +220,18 @@ void TRollbackHostLink::Stop(const std::string& reason) {
 void TRollbackHostLink::Leave() { Stop("The host ended the match"); }
 
 void TRollbackHostLink::Linger(int ms) {
+  // Served as in the match, beats and silence included: a joiner still taking in its last steps
+  // keeps the host, one that went silent is let go, and the goodbye waits for the rest.
   const std::int64_t until = transport_.NowMs() + ms;
-  while (transport_.NowMs() < until) {
-    bool anyone = false;
-    for (const TMachine& m : machines_) anyone = anyone || m.Active;
-    if (!anyone) break;
-    TNetEvent ev;
-    if (transport_.Poll(ev, 10)) Handle(ev);
+  while (transport_.NowMs() < until &&
+         std::any_of(machines_.begin(), machines_.end(), [](const TMachine& m) { return m.Active; })) {
+    Service(10);
+    // The match holds no spectator up, but one gone silent would hold the goodbye.
+    const std::int64_t now = transport_.NowMs();
+    for (TMachine& m : machines_)
+      if (m.Active && m.Member.Riders == 0 &&
+          now - std::max(m.LastHeard, transport_.PeerHeardMs(m.Member.Peer)) > limits_.SilenceMs)
+        Depart(m);
   }
   for (TMachine& m : machines_)
     if (m.Active) {
@@ -262,7 +267,13 @@ void TRollbackJoinLink::Flush() {
 }
 
 const TBundle* TRollbackJoinLink::Agreed(std::uint32_t point) {
-  if (point < first_ || point >= next_) return nullptr;
+  if (point < first_) return nullptr;
+  if (point >= next_) {
+    // A host that went away ends the match only where a step it would have sent is wanted:
+    // the steps that came before its goodbye are the match's to its end, or as far as they go.
+    if (gone_ && ended_.empty() && !left_) ended_ = "The host left the match";
+    return nullptr;
+  }
   return &steps_[point - first_];
 }
 
@@ -283,9 +294,10 @@ void TRollbackJoinLink::Service(int timeout_ms) {
   TNetEvent ev;
   for (int wait = timeout_ms; transport_.Poll(ev, wait); wait = 0) Handle(ev);
   const std::int64_t now = transport_.NowMs();
-  if (ended_.empty() && !left_ &&
-      (now - last_heard_ > limits_.SilenceMs || now - last_step_ > limits_.HostStuckMs()))
-    ended_ = "The host left the match";
+  // Anything of the host's counts, not only its messages: under loss a message can wait
+  // seconds behind one the network is still sending again, the host there all along.
+  const std::int64_t heard = std::max(last_heard_, transport_.PeerHeardMs(host_));
+  if (!left_ && (now - heard > limits_.SilenceMs || now - last_step_ > limits_.HostStuckMs())) gone_ = true;
   if (!left_ && now - last_beat_ >= kBeatMs) {
     last_beat_ = now;
     transport_.Send(host_, Encode(TBeat{}));
@@ -299,7 +311,7 @@ void TRollbackJoinLink::Handle(TNetEvent& ev) {
     return;
   }
   if (ev.Kind == TNetEventKind::Disconnected) {
-    if (ended_.empty() && !left_) ended_ = "The host left the match";
+    gone_ = true;
     return;
   }
   if (ev.Kind != TNetEventKind::Received) return;

@@ -37,7 +37,8 @@ class TRollbackHostLink : public IRollbackLink {
   void Leave() override;
   const std::string& Ended() const override { return ended_; }
 
-  // After the match: waits up to ms for the others' last hashes and goodbyes.
+  // After the match: waits up to ms for the others' last hashes and goodbyes, as long as they
+  // are heard from; the goodbye to the rest goes after whatever was sent to them.
   void Linger(int ms);
   const TNetCounters& Counters() const { return counters_; }
 
@@ -85,7 +86,8 @@ class TRollbackHostLink : public IRollbackLink {
 };
 
 // A joining machine's side of a rollback match: sends its inputs as they are made, keeps the
-// host's agreed steps until they are played, sends its hashes, notices when the host is gone.
+// host's agreed steps until they are played, sends its hashes, notices when the host is gone
+// (and ends the match when a step is wanted that the host never sent).
 class TRollbackJoinLink : public IRollbackLink {
  public:
   TRollbackJoinLink(ITransport& transport, int host_peer, const TLinkLimits& limits = {});
@@ -114,6 +116,7 @@ class TRollbackJoinLink : public IRollbackLink {
   TInput input_;
   bool input_open_ = false;
   bool left_ = false;
+  bool gone_ = false;  // the host said goodbye or fell silent
   std::string ended_;
   TNetCounters counters_;
   std::int64_t last_heard_ = 0, last_step_ = 0, last_beat_ = 0;
