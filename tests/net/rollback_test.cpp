@@ -176,8 +176,8 @@ const Row kRows[] = {
     {"two, one killed", 2, "hhc", 3, "Hard", 1, {0.0, 0.0, 5, 5}, 30},
     // A round trip between two homes: 60 ms each way, 10 ms jitter, 2 % loss.
     {"two, 120 ms", 2, "hhc", 3, "Hard", 1, {0.02, 0.0, 60, 10}, -1},
-    {"two, 120 ms, one killed", 2, "hhc", 3, "Expert", 1, {0.02, 0.0, 60, 10}, 45},
-    {"four, 120 ms, one killed", 4, "hhhh", 4, "Hard", 1, {0.02, 0.0, 60, 10}, 45},
+    {"two, 120 ms, one killed", 2, "hhc", 3, "Expert", 1, {0.02, 0.0, 60, 10}, 20},
+    {"four, 120 ms, one killed", 4, "hhhh", 4, "Hard", 1, {0.02, 0.0, 60, 10}, 20},
 };
 
 // Seeds per row: a few in the suite; VORTELLE_ROLLBACK_SEEDS asks for more (a soak).
