@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "net/host_machine.h"
 #include "net/links.h"
 #include "net/messages.h"
 #include "net/rollback.h"
+#include "net/silence.h"
 #include "net/transport.h"
 
 namespace vortelle::net {
@@ -43,14 +45,11 @@ class TRollbackHostLink : public IRollbackLink {
   const TNetCounters& Counters() const { return counters_; }
 
  private:
-  struct TMachine {
-    TMember Member;
-    bool Active = true;
-    bool Spoke = false;          // has sent inputs
-    std::uint32_t Covered = 1;   // its inputs are in for every point before this
-    std::int64_t LastHeard = 0;
+  // The machine as the lockstep host knows one (welcomed with the match, playing once it sent
+  // inputs, gone), and what rollback keeps of it besides.
+  struct TMachine : THostMachine {
     std::vector<TTimedChange> Pending;
-    std::vector<THash> Hashes;   // waiting for the host's own
+    std::vector<THash> Hashes;  // waiting for the host's own
   };
   // What the host itself gave for one point.
   struct TOwnPoint {
@@ -64,12 +63,14 @@ class TRollbackHostLink : public IRollbackLink {
   };
   TOwnPoint& At(std::uint32_t point);
   void Handle(TNetEvent& event);
+  // When anything at all last came from m, the transport's own traffic included.
+  std::int64_t Heard(const TMachine& m);
   void Depart(TMachine& m);
   void Stop(const std::string& reason);
   void Compare(TMachine& m);
 
   ITransport& transport_;
-  TLinkLimits limits_;
+  TSilence silence_;
   std::vector<TMachine> machines_;
   std::deque<TOwnPoint> own_;
   std::uint32_t own_base_ = 0;   // the point of own_.front()
