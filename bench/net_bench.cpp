@@ -6,6 +6,11 @@
 //   net_bench rollback [players 2-4] [own delay 0-2] [seconds] [loss=P,delay=MS,jitter=MS]
 // The second plays rollback, every machine at the pace, with the impairment on every machine's
 // side (a round trip of twice the delay); it prints the key-to-tick figures of every machine.
+//   net_bench cost local [seconds]
+//   net_bench cost rollback [players 2-4] [own delay 0-2] [seconds] [loss=P,delay=MS,jitter=MS]
+// "cost" plays the heavy match instead: 1920 x 1080, four riders of which those past the
+// machines' are Expert computer riders, Strong bullets. "local" and "rollback" print each
+// machine's pace: ticks a second of the time between a tick and the next of the same round.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -36,6 +41,11 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The heavy match of the cost figures, instead of the light one.
+bool g_cost = false;
+int Width() { return g_cost ? 1920 : 1016; }
+int Height() { return g_cost ? 1080 : 700; }
+
 double ThreadCpuMs() {
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
@@ -49,7 +59,7 @@ double ThreadCpuMs() {
 class BenchHost : public sim::TSimHost {
  public:
   BenchHost(TControlBoard& board, std::uint8_t riders, std::uint64_t seed, bool paced, Clock::time_point end)
-      : TSimHost(1000, 1016, nullptr), board_(board), riders_(riders), random_(seed), paced_(paced), end_(end) {}
+      : TSimHost(1000, Width(), nullptr), board_(board), riders_(riders), random_(seed), paced_(paced), end_(end) {}
 
   void PaceWait(double ms) override {
     TSimHost::PaceWait(ms);
@@ -61,7 +71,18 @@ class BenchHost : public sim::TSimHost {
     std::this_thread::sleep_until(deadline_);
   }
   bool PlayVisible() override { return Clock::now() < end_; }
-  void OnTickEnd(const TMatch&) override {
+  void OnTickEnd(const TMatch& match) override {
+    // The pace: from one tick's end to the next one's in the same round (a round's set-up and
+    // its banner are left out; their waits are not the pace's).
+    const auto at = Clock::now();
+    if (ticks_ > 0 && match.RoundIndex() == round_ && match.Tick() == tick_ + 1) {
+      ticking_ms_ += Ms(at - last_end_);
+      ++paced_ticks_;
+    }
+    ++ticks_;
+    round_ = match.RoundIndex();
+    tick_ = match.Tick();
+    last_end_ = at;
     // The tick that just ran read the board as it is now.
     for (std::size_t i = 0; i < waiting_.size();) {
       const Key& k = waiting_[i];
@@ -86,7 +107,11 @@ class BenchHost : public sim::TSimHost {
                    waiting_.end());
     waiting_.push_back(Key{r, std::uint8_t(to), Clock::now()});
   }
+  // Ticks a second while ticking; 0 before two ticks of a round.
+  double Pace() const { return ticking_ms_ > 0 ? 1000.0 * double(paced_ticks_) / ticking_ms_ : 0.0; }
   std::vector<double> delays_;
+  long long ticks_ = 0, paced_ticks_ = 0;
+  double ticking_ms_ = 0;
 
  private:
   struct Key {
@@ -102,6 +127,8 @@ class BenchHost : public sim::TSimHost {
   Clock::time_point deadline_{};
   bool running_ = false;
   std::vector<Key> waiting_;
+  int round_ = -1, tick_ = -1;
+  Clock::time_point last_end_{};
 };
 
 TMatchSettings Settings(int players) {
@@ -114,6 +141,16 @@ TMatchSettings Settings(int players) {
   s.MapChoice = 0;
   s.PremadeMap = "Blank";
   s.KindText.fill("Human");
+  if (g_cost) {
+    s.Players = 4;
+    s.BulletsIndex = 1;
+    s.StrengthText = "Strong";
+    for (std::size_t r = std::size_t(players); r < 4; ++r) {
+      s.KindText[r] = "Computer";
+      s.DifficultyText[r] = "Expert";
+      s.DifficultyIndex[r] = 3;
+    }
+  }
   return s;
 }
 
@@ -129,8 +166,8 @@ TWelcome BenchWelcome(const TMatchSettings& settings) {
   w.Version = record::ProgramVersion();
   w.Settings = settings;
   w.StartTime = 1000;
-  w.Client.Width = 1016;
-  w.Client.Height = 700;
+  w.Client.Width = Width();
+  w.Client.Height = Height();
   return w;
 }
 
@@ -140,18 +177,20 @@ struct JoinerOut {
   double seconds = 0;
   std::string ended;
   int ticks = 0;
+  double pace = 0;
 };
 
 }  // namespace
 
 // The same pilot and pace without the network: what a key waits in a match on one machine.
 std::vector<double> LocalBaseline(int seconds) {
-  TArena arena(1016, 700);
+  TArena arena(Width(), Height());
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
   BenchHost host(board, 0x1, 7, true, Clock::now() + std::chrono::seconds(seconds));
   TMatch match(host, arena, labels, board, Settings(2));
   match.Run();
+  std::printf("local pace_ticks_per_s %.2f ticks %lld\n", host.Pace(), host.ticks_);
   std::vector<double> d = host.delays_;
   std::sort(d.begin(), d.end());
   return d;
@@ -201,10 +240,12 @@ int RollbackMain(int players, std::uint32_t own_delay, int seconds, const TImpai
       std::lock_guard lock_out(mu);
       outs[std::size_t(j)].delays = inner.delays_;
       outs[std::size_t(j)].ended = link.Ended();
+      outs[std::size_t(j)].pace = inner.Pace();
+      outs[std::size_t(j)].ticks = int(inner.ticks_);
       rolls[std::size_t(j) + 1] = host.Counters();
     });
   }
-  TArena arena(1016, 700);
+  TArena arena(Width(), Height());
   TPlayLabels labels(arena, nullptr);
   TControlBoard board;
   THostLink lobby(*host_t, remote, w);
@@ -241,6 +282,9 @@ int RollbackMain(int players, std::uint32_t own_delay, int seconds, const TImpai
               own_delay, im.DelayMs, im.JitterMs, im.Loss, wall_s);
   print("host", inner.delays_);
   print("joiners", joined);
+  std::printf("host pace_ticks_per_s %.2f ticks %lld\n", inner.Pace(), inner.ticks_);
+  for (std::size_t j = 0; j < outs.size(); ++j)
+    std::printf("machine %zu pace_ticks_per_s %.2f ticks %d\n", j + 2, outs[j].pace, outs[j].ticks);
   for (std::size_t m = 0; m < rolls.size(); ++m)
     std::printf("machine %zu corrections_per_min %.1f points_again %llu deepest %u waits %llu\n", m + 1,
                 60.0 * double(rolls[m].Corrections) / wall_s, (unsigned long long)rolls[m].Replayed,
@@ -252,6 +296,11 @@ int RollbackMain(int players, std::uint32_t own_delay, int seconds, const TImpai
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "cost") {
+    g_cost = true;
+    --argc;
+    ++argv;
+  }
   if (argc > 1 && std::string(argv[1]) == "rollback") {
     TImpairment im;
     if (argc > 5) {

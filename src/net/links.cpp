@@ -218,6 +218,9 @@ void THostLink::Linger(int ms) {
                      [](const THostMachine& m) { return m.CanBeSentBundles(); }))
       break;
     Service(10);
+    // A machine still taking in the last bundles keeps the host; one gone silent does not.
+    CheckSilence();
+    Beat();
   }
   // The match is over here: a spectator still behind gets the rest before the goodbye.
   archive_.Pass(lobby_.Machines(), archive_.Size(), transport_);

@@ -67,7 +67,8 @@ class THostLink : public ILockstepLink {
   std::uint32_t Delay() const { return lobby_.Delay(); }
   // Fixes the input delay instead of measuring it (0: measure); before Gather.
   void FixDelay(std::uint32_t delay) { lobby_.FixDelay(delay); }
-  // After the match: waits up to ms for the others' last hashes and goodbyes.
+  // After the match: waits up to ms for the others' last hashes and goodbyes, as long as they
+  // are heard from.
   void Linger(int ms);
   const TNetCounters& Counters() const { return counters_; }
 

@@ -17,12 +17,16 @@ constexpr std::uint32_t kInputReach = 4 * kRollbackWindow;
 
 TRollbackHostLink::TRollbackHostLink(ITransport& transport, std::vector<TMember> members,
                                      const TLinkLimits& limits)
-    : transport_(transport), limits_(limits) {
+    : transport_(transport) {
+  silence_.SetLimits(limits);
   const std::int64_t now = transport_.NowMs();
   for (const TMember& m : members) {
     TMachine machine;
-    machine.Member = m;
-    machine.LastHeard = now;
+    machine.Peer = m.Peer;
+    machine.Riders = m.Riders;
+    machine.Accept(m.Riders == 0);
+    machine.Welcome();
+    machine.WelcomedAt = machine.LastHeard = now;
     machines_.push_back(std::move(machine));
   }
   last_beat_ = now;
@@ -67,7 +71,7 @@ const TBundle* TRollbackHostLink::Agreed(std::uint32_t point) {
   const TOwnPoint& o = At(point);
   if ((!o.Local && point != 0) || !o.Pilot || !o.Read) return nullptr;
   for (const TMachine& m : machines_)
-    if (m.Active && m.Member.Riders != 0 && m.Covered <= point) return nullptr;
+    if (m.CountsForProgress() && m.Coverage < point) return nullptr;
 
   // The last change of a field wins: the host's own, then each machine's, then the pilot's.
   TBoardFields fields = FieldsOf(o.Changes);
@@ -88,7 +92,7 @@ const TBundle* TRollbackHostLink::Agreed(std::uint32_t point) {
   ++composed_;
   encoded_ = Encode(b);
   for (const TMachine& m : machines_)
-    if (m.Active) transport_.Send(m.Member.Peer, encoded_);
+    if (m.HasMatch()) transport_.Send(m.Peer, encoded_);
   transport_.Flush();
   return &b;
 }
@@ -108,24 +112,26 @@ void TRollbackHostLink::Service(int timeout_ms) {
   TNetEvent ev;
   for (int wait = timeout_ms; transport_.Poll(ev, wait); wait = 0) Handle(ev);
   const std::int64_t now = transport_.NowMs();
-  for (TMachine& m : machines_) {
-    if (!m.Active || m.Member.Riders == 0) continue;
-    const std::int64_t heard = std::max(m.LastHeard, transport_.PeerHeardMs(m.Member.Peer));
-    if (now - heard > (m.Spoke ? limits_.SilenceMs : limits_.FirstWordMs)) Depart(m);
-  }
+  // A spectator holds no one up: the match lets it be.
+  for (TMachine& m : machines_)
+    if (m.CountsForProgress() && silence_.Silent(m, Heard(m), now)) Depart(m);
   if (now - last_beat_ >= kBeatMs) {
     last_beat_ = now;
     const std::string beat = Encode(TBeat{});
     for (const TMachine& m : machines_)
-      if (m.Active) transport_.Send(m.Member.Peer, beat);
+      if (m.HasMatch()) transport_.Send(m.Peer, beat);
   }
   transport_.Flush();
+}
+
+std::int64_t TRollbackHostLink::Heard(const TMachine& m) {
+  return std::max(m.LastHeard, transport_.PeerHeardMs(m.Peer));
 }
 
 void TRollbackHostLink::Handle(TNetEvent& ev) {
   TMachine* m = nullptr;
   for (TMachine& c : machines_)
-    if (c.Member.Peer == ev.Peer && c.Active) m = &c;
+    if (c.Peer == ev.Peer && c.HasMatch()) m = &c;
   if (m == nullptr) {
     ++counters_.Strangers;
     return;
@@ -142,21 +148,21 @@ void TRollbackHostLink::Handle(TNetEvent& ev) {
   }
   m->LastHeard = transport_.NowMs();
   if (auto* in = std::get_if<TInput>(&*d.Message)) {
-    if (m->Member.Riders == 0 || in->Through < in->From || in->Through >= composed_ + kInputReach) {
+    if (m->Watch || in->Through < in->From || in->Through >= composed_ + kInputReach) {
       ++counters_.OutOfPlace;
       return;
     }
-    m->Spoke = true;
+    m->Play();
     for (const TTimedChange& t : in->Changes) {
       // A datagram that came twice brings nothing new; another machine's field is not its own.
-      if (t.Point < m->Covered || t.Point < composed_ || t.Point <= in->From || t.Point > in->Through ||
-          !OwnsField(m->Member.Riders, false, t.Change.Field)) {
+      if (t.Point <= m->Coverage || t.Point < composed_ || t.Point <= in->From || t.Point > in->Through ||
+          !OwnsField(m->Riders, false, t.Change.Field)) {
         ++counters_.OutOfPlace;
         continue;
       }
       m->Pending.push_back(t);
     }
-    m->Covered = std::max(m->Covered, in->Through + 1);
+    m->Coverage = std::max(m->Coverage, in->Through);
   } else if (auto* h = std::get_if<THash>(&*d.Message)) {
     m->Hashes.push_back(*h);
     if (m->Hashes.size() > kHashesKept) m->Hashes.erase(m->Hashes.begin());
@@ -167,19 +173,19 @@ void TRollbackHostLink::Handle(TNetEvent& ev) {
 }
 
 void TRollbackHostLink::Depart(TMachine& m) {
-  if (!m.Active) return;
-  m.Active = false;
+  if (!m.HasMatch()) return;
+  m.Leave();
   m.Pending.clear();
   // Its riders are the pilot's from the next step composed: every machine plays it the same.
-  if (m.Member.Riders != 0 && ended_.empty()) taken_.push_back(TTake{composed_, m.Member.Riders});
-  transport_.Disconnect(m.Member.Peer);
+  if (!m.Watch && ended_.empty()) taken_.push_back(TTake{composed_, m.Riders});
+  transport_.Disconnect(m.Peer);
 }
 
 void TRollbackHostLink::SendHash(const THash& hash) {
   own_hashes_.push_back(hash);
   if (own_hashes_.size() > kHashesKept) own_hashes_.erase(own_hashes_.begin());
   for (TMachine& m : machines_)
-    if (m.Active) Compare(m);
+    if (m.HasMatch()) Compare(m);
 }
 
 void TRollbackHostLink::Compare(TMachine& m) {
@@ -195,9 +201,9 @@ void TRollbackHostLink::Compare(TMachine& m) {
       const std::string where = it->Kind == THashKind::Round
                                     ? "in round " + std::to_string(it->Index + 1)
                                     : "at message point " + std::to_string(it->Index);
-      if (m.Member.Riders == 0) {
+      if (m.Watch) {
         // A spectator out of step spoils nothing for the players: it is let go.
-        transport_.Send(m.Member.Peer, Encode(TStop{"Out of step with the host " + where}));
+        transport_.Send(m.Peer, Encode(TStop{"Out of step with the host " + where}));
         Depart(m);
         return;
       }
@@ -213,25 +219,28 @@ void TRollbackHostLink::Stop(const std::string& reason) {
   ended_ = reason;
   const std::string bytes = Encode(TStop{reason});
   for (const TMachine& m : machines_)
-    if (m.Active) transport_.Send(m.Member.Peer, bytes);
+    if (m.HasMatch()) transport_.Send(m.Peer, bytes);
   transport_.Flush();
 }
 
 void TRollbackHostLink::Leave() { Stop("The host ended the match"); }
 
 void TRollbackHostLink::Linger(int ms) {
+  // Served as in the match, beats and silence included: a joiner still taking in its last steps
+  // keeps the host, one that went silent is let go, and the goodbye waits for the rest.
   const std::int64_t until = transport_.NowMs() + ms;
-  while (transport_.NowMs() < until) {
-    bool anyone = false;
-    for (const TMachine& m : machines_) anyone = anyone || m.Active;
-    if (!anyone) break;
-    TNetEvent ev;
-    if (transport_.Poll(ev, 10)) Handle(ev);
+  while (transport_.NowMs() < until &&
+         std::any_of(machines_.begin(), machines_.end(), [](const TMachine& m) { return m.HasMatch(); })) {
+    Service(10);
+    // The match holds no spectator up, but one gone silent would hold the goodbye.
+    const std::int64_t now = transport_.NowMs();
+    for (TMachine& m : machines_)
+      if (m.Watch && silence_.Silent(m, Heard(m), now)) Depart(m);
   }
   for (TMachine& m : machines_)
-    if (m.Active) {
-      transport_.Disconnect(m.Member.Peer);
-      m.Active = false;
+    if (m.HasMatch()) {
+      transport_.Disconnect(m.Peer);
+      m.Leave();
     }
 }
 
@@ -262,7 +271,13 @@ void TRollbackJoinLink::Flush() {
 }
 
 const TBundle* TRollbackJoinLink::Agreed(std::uint32_t point) {
-  if (point < first_ || point >= next_) return nullptr;
+  if (point < first_) return nullptr;
+  if (point >= next_) {
+    // A host that went away ends the match only where a step it would have sent is wanted:
+    // the steps that came before its goodbye are the match's to its end, or as far as they go.
+    if (gone_ && ended_.empty() && !left_) ended_ = "The host left the match";
+    return nullptr;
+  }
   return &steps_[point - first_];
 }
 
@@ -283,9 +298,11 @@ void TRollbackJoinLink::Service(int timeout_ms) {
   TNetEvent ev;
   for (int wait = timeout_ms; transport_.Poll(ev, wait); wait = 0) Handle(ev);
   const std::int64_t now = transport_.NowMs();
-  if (ended_.empty() && !left_ &&
-      (now - last_heard_ > limits_.SilenceMs || now - last_step_ > limits_.HostStuckMs()))
-    ended_ = "The host left the match";
+  // Anything of the host's counts, not only its messages: under loss a message can wait
+  // seconds behind one the network is still sending again, the host there all along.
+  const std::int64_t heard = std::max(last_heard_, transport_.PeerHeardMs(host_));
+  if (!left_ && (now - heard > limits_.SilenceMs || now - last_step_ > limits_.HostStuckMs()))
+    gone_ = true;
   if (!left_ && now - last_beat_ >= kBeatMs) {
     last_beat_ = now;
     transport_.Send(host_, Encode(TBeat{}));
@@ -299,7 +316,7 @@ void TRollbackJoinLink::Handle(TNetEvent& ev) {
     return;
   }
   if (ev.Kind == TNetEventKind::Disconnected) {
-    if (ended_.empty() && !left_) ended_ = "The host left the match";
+    gone_ = true;
     return;
   }
   if (ev.Kind != TNetEventKind::Received) return;

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "net/host_machine.h"
 #include "net/links.h"
 #include "net/messages.h"
 #include "net/rollback.h"
+#include "net/silence.h"
 #include "net/transport.h"
 
 namespace vortelle::net {
@@ -37,19 +39,17 @@ class TRollbackHostLink : public IRollbackLink {
   void Leave() override;
   const std::string& Ended() const override { return ended_; }
 
-  // After the match: waits up to ms for the others' last hashes and goodbyes.
+  // After the match: waits up to ms for the others' last hashes and goodbyes, as long as they
+  // are heard from; the goodbye to the rest goes after whatever was sent to them.
   void Linger(int ms);
   const TNetCounters& Counters() const { return counters_; }
 
  private:
-  struct TMachine {
-    TMember Member;
-    bool Active = true;
-    bool Spoke = false;          // has sent inputs
-    std::uint32_t Covered = 1;   // its inputs are in for every point before this
-    std::int64_t LastHeard = 0;
+  // The machine as the lockstep host knows one (welcomed with the match, playing once it sent
+  // inputs, gone), and what rollback keeps of it besides.
+  struct TMachine : THostMachine {
     std::vector<TTimedChange> Pending;
-    std::vector<THash> Hashes;   // waiting for the host's own
+    std::vector<THash> Hashes;  // waiting for the host's own
   };
   // What the host itself gave for one point.
   struct TOwnPoint {
@@ -63,12 +63,14 @@ class TRollbackHostLink : public IRollbackLink {
   };
   TOwnPoint& At(std::uint32_t point);
   void Handle(TNetEvent& event);
+  // When anything at all last came from m, the transport's own traffic included.
+  std::int64_t Heard(const TMachine& m);
   void Depart(TMachine& m);
   void Stop(const std::string& reason);
   void Compare(TMachine& m);
 
   ITransport& transport_;
-  TLinkLimits limits_;
+  TSilence silence_;
   std::vector<TMachine> machines_;
   std::deque<TOwnPoint> own_;
   std::uint32_t own_base_ = 0;   // the point of own_.front()
@@ -85,7 +87,8 @@ class TRollbackHostLink : public IRollbackLink {
 };
 
 // A joining machine's side of a rollback match: sends its inputs as they are made, keeps the
-// host's agreed steps until they are played, sends its hashes, notices when the host is gone.
+// host's agreed steps until they are played, sends its hashes, notices when the host is gone
+// (and ends the match when a step is wanted that the host never sent).
 class TRollbackJoinLink : public IRollbackLink {
  public:
   TRollbackJoinLink(ITransport& transport, int host_peer, const TLinkLimits& limits = {});
@@ -114,6 +117,7 @@ class TRollbackJoinLink : public IRollbackLink {
   TInput input_;
   bool input_open_ = false;
   bool left_ = false;
+  bool gone_ = false;  // the host said goodbye or fell silent
   std::string ended_;
   TNetCounters counters_;
   std::int64_t last_heard_ = 0, last_step_ = 0, last_beat_ = 0;

@@ -1,6 +1,6 @@
 // Network matches between vortelle-sim processes on the loopback interface: every machine must
-// print the host's round lines, the host's replay must play them back, and the faults must end
-// as the user is told. Every process runs under a deadline and is killed when it passes it.
+// print the host's round lines, every machine's replay must play them back, and the faults must
+// end as the user is told. Every process runs under a deadline and is killed when it passes it.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -183,7 +183,8 @@ TEST_P(NetMatch, EveryMachinePrintsTheHostsRoundsAndTheReplayPlaysThem) {
   for (const bool watch : {true, false})
     for (std::size_t j = 0; j < c.joiners.size(); ++j) {
       if ((c.joiners[j].find("--watch") != std::string::npos) != watch) continue;
-      machine[j] = m.Start("--join 127.0.0.1:" + std::to_string(port) + " " + c.joiners[j] + " --trace" + impair);
+      machine[j] = m.Start("--join 127.0.0.1:" + std::to_string(port) + " " + c.joiners[j] + " --trace --record j" +
+                           std::to_string(j) + ".vrp" + impair);
       if (watch) {
         ASSERT_TRUE(m.WaitErr(host, "joined: a spectator", 30, ++watchers)) << m.Err(host);
       }
@@ -197,7 +198,10 @@ TEST_P(NetMatch, EveryMachinePrintsTheHostsRoundsAndTheReplayPlaysThem) {
     EXPECT_EQ(m.Status(j), 0) << m.Err(j) << "the host said:\n" << m.Err(host);
     EXPECT_EQ(MatchLines(m.Out(j)), rounds) << "machine " << j;
   }
+  // Every machine's own replay plays the match back, not only the host's.
   EXPECT_EQ(m.Replay("host.vrp"), RoundLines(m.Out(host)));
+  for (std::size_t j = 0; j < machine.size(); ++j)
+    EXPECT_EQ(m.Replay("j" + std::to_string(j) + ".vrp"), RoundLines(m.Out(host))) << "joiner " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <deque>
 #include <thread>
 
 #include "engine/match.h"
@@ -173,6 +174,10 @@ const Row kRows[] = {
     {"two, a pause", 2, "hhc", 3, "Expert", 0, {0.0, 0.0, 3, 3}, -1, 25},
     {"four, one killed", 4, "hhhh", 4, "Hard", 0, {0.02, 0.01, 3, 4}, 20},
     {"two, one killed", 2, "hhc", 3, "Hard", 1, {0.0, 0.0, 5, 5}, 30},
+    // A round trip between two homes: 60 ms each way, 10 ms jitter, 2 % loss.
+    {"two, 120 ms", 2, "hhc", 3, "Hard", 1, {0.02, 0.0, 60, 10}, -1},
+    {"two, 120 ms, one killed", 2, "hhc", 3, "Expert", 1, {0.02, 0.0, 60, 10}, 20},
+    {"four, 120 ms, one killed", 4, "hhhh", 4, "Hard", 1, {0.02, 0.0, 60, 10}, 20},
 };
 
 // Seeds per row: a few in the suite; VORTELLE_ROLLBACK_SEEDS asks for more (a soak).
@@ -228,6 +233,69 @@ INSTANTIATE_TEST_SUITE_P(Seeded, Rollback, ::testing::ValuesIn(kRows), [](const 
     else if (!name.empty() && name.back() != '_') name += '_';
   return name;
 });
+
+// A joiner's transport whose clock the test moves; the host is heard at the network's level
+// (its acknowledgements) until `heard` says otherwise.
+class StillTransport : public ITransport {
+ public:
+  std::int64_t now = 0, heard = 0;
+  std::deque<TNetEvent> events;
+  void Step(std::uint32_t point) {
+    TBundle b;
+    b.Point = point;
+    events.push_back(TNetEvent{TNetEventKind::Received, 0, Encode(b)});
+  }
+  void Send(int, std::string_view) override {}
+  bool Poll(TNetEvent& e, int) override {
+    if (events.empty()) return false;
+    e = std::move(events.front());
+    events.pop_front();
+    return true;
+  }
+  void Disconnect(int) override {}
+  std::int64_t NowMs() override { return now; }
+  std::int64_t PeerHeardMs(int) override { return heard; }
+  std::uint64_t BytesSent() const override { return 0; }
+  std::uint64_t BytesReceived() const override { return 0; }
+};
+
+// The host's goodbye (or its silence) can come before the joiner has played the last steps it
+// sent: those steps are the match's, and only a step that never came ends it.
+TEST(RollbackJoinLink, PlaysEveryStepThatCameAndEndsOnlyWhereOneIsMissing) {
+  struct Case {
+    const char* name;
+    bool goodbye;  // the host disconnects; otherwise it falls silent at every level
+  };
+  for (const Case c : {Case{"goodbye", true}, Case{"silence", false}}) {
+    SCOPED_TRACE(c.name);
+    StillTransport t;
+    TLinkLimits limits;
+    TRollbackJoinLink link(t, 0, limits);
+    for (std::uint32_t p = 0; p < 3; ++p) t.Step(p);
+    link.Service(0);
+    // Nothing but acknowledgements for longer than the silence limit: the host is still there.
+    t.now = 3 * limits.SilenceMs;
+    t.heard = t.now;
+    link.Service(0);
+    EXPECT_EQ(link.Agreed(3), nullptr);
+    EXPECT_EQ(link.Ended(), "");
+    if (c.goodbye) {
+      t.events.push_back(TNetEvent{TNetEventKind::Disconnected, 0, {}});
+    } else {
+      t.now += limits.SilenceMs + 1;
+    }
+    link.Service(0);
+    for (std::uint32_t p = 0; p < 3; ++p) {
+      const TBundle* b = link.Agreed(p);
+      ASSERT_NE(b, nullptr) << p;
+      EXPECT_EQ(b->Point, p);
+      EXPECT_EQ(link.Ended(), "");
+      link.Forget(p + 1);
+    }
+    EXPECT_EQ(link.Agreed(3), nullptr);
+    EXPECT_EQ(link.Ended(), "The host left the match");
+  }
+}
 
 }  // namespace
 }  // namespace vortelle::net

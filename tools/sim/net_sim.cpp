@@ -225,9 +225,11 @@ int RunHost(const TNetSimOptions& o) {
     host.Begin(so.Settings, std::int64_t(so.Seed), "");
     TMatch match(host, arena, labels, board, so.Settings);
     int status = PlayRollback(host, match);
-    // A joiner may still be a window of points behind, and under loss its last steps can take
-    // seconds to get through; the wait ends as soon as every machine has said goodbye.
-    roll.Linger(8000);
+    // Under loss a joiner's last steps can take seconds to get through (the network sends a
+    // lost one again only as often as its oldest unanswered one): the host stays while the
+    // joiner is heard from, as long as a joiner waits for a step itself, and no longer than
+    // until every machine has said goodbye.
+    roll.Linger(TLinkLimits{}.HostStuckMs());
     if (!roll.Ended().empty()) {
       std::fprintf(stderr, "vortelle-sim: %s\n", roll.Ended().c_str());
       status = 1;
@@ -252,7 +254,8 @@ int RunHost(const TNetSimOptions& o) {
   lock.SetMatch(&match);
   int status = PlayMatch(match);
   link.MatchOver();
-  link.Linger(3000);
+  // As under rollback: the last bundles may take seconds to get through a lossy network.
+  link.Linger(TLinkLimits{}.HostStuckMs());
   if (!link.Ended().empty()) {
     std::fprintf(stderr, "vortelle-sim: %s\n", link.Ended().c_str());
     status = 1;
