@@ -6,6 +6,10 @@
 
 namespace vortelle::net {
 
+// What a machine that comes once a rollback match plays is told.
+inline constexpr char kLateForRollback[] =
+    "Cannot join: the match has begun, and a rollback game takes no one once it plays";
+
 // The host's transport while a rollback match plays: the match's machines pass through as
 // they are; a machine that comes once the match has begun is answered that it cannot join, and
 // let go. (A rollback host keeps no archive of the agreed steps for a spectator who comes late.)
@@ -26,8 +30,6 @@ class TClosedDoor : public ITransport {
 
   // Machines answered that they cannot join.
   int Refused() const { return refused_; }
-  // The match's machines not yet disconnected.
-  std::size_t Members() const { return members_.size(); }
 
  private:
   bool Member(int peer) const;

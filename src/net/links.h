@@ -65,7 +65,8 @@ class THostLink : public ILockstepLink {
   // The machines taking part now.
   std::vector<TMachineView> Machines() const;
   std::uint32_t Delay() const { return lobby_.Delay(); }
-  // Fixes the input delay instead of measuring it (0: measure); before Gather.
+  // Fixes the input delay instead of measuring it (0: measure); before Gather. A rollback game's
+  // is never measured: it is each machine's own, 0 unless fixed.
   void FixDelay(std::uint32_t delay) { lobby_.FixDelay(delay); }
   // After the match: waits up to ms for the others' last hashes and goodbyes, as long as they
   // are heard from.

@@ -57,7 +57,7 @@ void TLobby::Welcome(THostMachine& m) {
   welcome_.Delay = std::uint8_t(delay_);
   transport_.Send(m.Peer, Encode(welcome_));
   m.Welcome();
-  m.Coverage = delay_ - 1;
+  m.Coverage = delay_ > 0 ? delay_ - 1 : 0;
   m.LastHeard = m.WelcomedAt = transport_.NowMs();
   // A spectator who comes late gets the match so far, a slice at a time (TArchive).
   m.Archived = 0;
@@ -141,6 +141,8 @@ void TLobby::Begin() {
   const double tick_ms = std::max(1.0, welcome_.Settings.SpeedFactor());
   delay_ = std::uint32_t(std::clamp(1.0 + std::ceil(double(rtt) / tick_ms), 1.0, double(kMaxDelay)));
   if (fixed_delay_ != 0) delay_ = std::min(fixed_delay_, kMaxDelay);
+  // A rollback game's delay is each machine's own, not the round trip's.
+  if (welcome_.Rollback) delay_ = std::min(fixed_delay_, kMaxRollbackDelay);
   started_ = true;
   for (THostMachine& m : machines_)
     if (m.TakesPart()) Welcome(m);

@@ -97,8 +97,11 @@ TMessage GetBody(TReader& r, TMsgKind kind) {
       TWelcome m;
       m.Riders = Riders(r);
       m.Delay = r.Byte();
-      if (m.Delay < 1 || m.Delay > 60) Bad("input delay out of range");
       m.Rollback = r.Flag("the rollback flag");
+      // Under lockstep a change needs a point at least to travel; under rollback the delay is the
+      // machine's own, 0 to 2.
+      if (m.Rollback ? m.Delay > kMaxRollbackDelay : m.Delay < 1 || m.Delay > 60)
+        Bad("input delay out of range");
       static_cast<record::TMatchStart&>(m) = record::ReadStart(r);
       return m;
     }

@@ -51,10 +51,13 @@ struct THello {
   bool operator==(const THello&) const = default;
 };
 
+// The most a machine's own keys wait under rollback, in message points.
+inline constexpr std::uint32_t kMaxRollbackDelay = 2;
+
 // The match as it starts (Version: the host's program), and what this machine may do in it.
 struct TWelcome : record::TMatchStart {
   std::uint8_t Riders = 0;   // granted, bit r = rider r + 1
-  std::uint8_t Delay = 2;    // input delay in message points
+  std::uint8_t Delay = 2;    // input delay in message points (under rollback: its own keys')
   // Rollback: this machine plays its own keys after Delay and goes back where the host's steps
   // differ; else lockstep (every machine plays only the host's steps).
   bool Rollback = false;

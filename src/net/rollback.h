@@ -24,6 +24,11 @@ inline constexpr std::uint32_t kRollbackWindow = 64;
 // less than the window: a machine that plays point n has every step up to n - window agreed, so
 // it never has to guess a reading.
 inline constexpr std::uint32_t kReadingLead = kRollbackWindow;
+// The input delay of a machine's own keys under rollback (at most kMaxRollbackDelay): none.
+// Measured at round trips of 120 and 200 ms, a delay of 1 or 2 points leaves the corrections as
+// many as none does (the others' keys come 7 to 12 points late either way), while every key acts
+// a tick or two later than on one machine (bench/README.md, "Rollback").
+inline constexpr std::uint32_t kRollbackOwnDelay = 0;
 
 // A point's board changes field by field: the value a field is set to, -1 where it is left alone.
 using TBoardFields = std::array<std::int16_t, record::kBoardFieldCount>;

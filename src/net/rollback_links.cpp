@@ -33,8 +33,7 @@ TRollbackHostLink::TRollbackHostLink(ITransport& transport, std::vector<TMember>
 }
 
 TRollbackHostLink::TOwnPoint& TRollbackHostLink::At(std::uint32_t point) {
-  static TOwnPoint gone;  // a point already forgotten: never composed again
-  if (point < own_base_) return gone;
+  if (point < own_base_) return gone_;  // forgotten: never composed again
   while (own_base_ + own_.size() <= point) own_.emplace_back();
   return own_[point - own_base_];
 }

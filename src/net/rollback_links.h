@@ -74,6 +74,7 @@ class TRollbackHostLink : public IRollbackLink {
   std::vector<TMachine> machines_;
   std::deque<TOwnPoint> own_;
   std::uint32_t own_base_ = 0;   // the point of own_.front()
+  TOwnPoint gone_;  // what is said of a point already forgotten, kept by none
   std::deque<TBundle> agreed_;
   std::uint32_t agreed_base_ = 0;  // the point of agreed_.front()
   std::uint32_t composed_ = 0;     // the next point to compose

@@ -31,9 +31,6 @@ constexpr int kLingerMs = 1500;
 // Under rollback a joiner may still be a window of points behind, and under loss its last
 // steps can take seconds to get through; the wait ends as soon as every machine said goodbye.
 constexpr int kRollbackLingerMs = 8000;
-// The input delay of the host's own keys under rollback: one point, which gives the others a
-// tick's time more to hear of them before they act (bench/README.md, "Rollback").
-constexpr std::uint32_t kRollbackDelay = 1;
 }  // namespace
 
 namespace {
@@ -152,8 +149,7 @@ QString PlayHostedRollback(THostSession& session, const TMatchSettings& settings
     members.push_back({m.Peer, m.Watch ? std::uint8_t(0) : m.Riders});
     peers.push_back(m.Peer);
   }
-  net::TClosedDoor door(session.Transport(), std::move(peers),
-                        "Cannot join: the match has begun, and a rollback game takes no one once it plays");
+  net::TClosedDoor door(session.Transport(), std::move(peers), net::kLateForRollback);
   net::TRollbackHostLink roll(door, std::move(members));
   TRollbackPlatform platform(qt, settings, map);
   net::TRollbackHost host(platform, arena, labels, board, roll, std::uint8_t(0x0F & ~remote), true);
@@ -182,10 +178,8 @@ QString PlayHostedRollback(THostSession& session, const TMatchSettings& settings
     result = QString::fromUtf8(e.what());
   }
   // The goodbyes and last hashes, beating meanwhile: a joiner still in its last round's wait
-  // would take the silence for the host gone.
-  const std::int64_t until = door.NowMs() + kRollbackLingerMs;
-  while (door.Members() > 0 && door.NowMs() < until) roll.Service(10);
-  roll.Linger(0);
+  // would take the silence for the host gone; one gone silent is let go.
+  roll.Linger(kRollbackLingerMs);
   // The agreed points only, with the map every machine played.
   record::TReplay& replay = host.Replay();
   replay.Start.Map = map;
@@ -226,8 +220,8 @@ QString RunHostedMatch(THostSession& session, TMatchSettings settings, bool roll
   }
   const std::string map = welcome.Map;
   link.SetWelcome(std::move(welcome));
-  // Under rollback the delay is the host's own keys', not the round trip's.
-  if (rollback) link.FixDelay(kRollbackDelay);
+  // Under rollback the delay is every machine's own keys', not the round trip's.
+  if (rollback) link.FixDelay(net::kRollbackOwnDelay);
   link.Begin();
   session.Announce(true);
   session.SetInMatch(true);

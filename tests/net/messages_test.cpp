@@ -51,7 +51,7 @@ TBundle SomeBundle() {
 
 bool SameWelcome(const TWelcome& a, const TWelcome& b) {
   const TMatchSettings &x = a.Settings, &y = b.Settings;
-  bool same = a.Version == b.Version && a.Riders == b.Riders && a.Delay == b.Delay &&
+  bool same = a.Version == b.Version && a.Riders == b.Riders && a.Delay == b.Delay && a.Rollback == b.Rollback &&
               a.StartTime == b.StartTime && a.Client == b.Client &&
               a.LabelFont == b.LabelFont && a.Map == b.Map && x.Players == y.Players && x.Rounds == y.Rounds &&
               x.MapChoice == y.MapChoice && x.CustomMapFile == y.CustomMapFile &&
@@ -85,6 +85,13 @@ std::vector<TMessage> Samples() {
   return {THello{"1.2.3", 0x5, false},
           THello{"", 0, true},
           SomeWelcome(),
+          [] {
+            // A rollback game's own delay may be none.
+            TWelcome w = SomeWelcome();
+            w.Rollback = true;
+            w.Delay = 0;
+            return w;
+          }(),
           TRefuse{"Cannot join: the match has begun"},
           SomeBundle(),
           TBundle{},
@@ -189,6 +196,11 @@ TEST(NetMessages, StrangeInputIsRefusedWithItsReason) {
       {"a welcome without input delay", WelcomeWith([](TWelcome& w) { w.Delay = 0; }),
        "input delay out of range"},
       {"a welcome with a delay past its bound", WelcomeWith([](TWelcome& w) { w.Delay = 61; }),
+       "input delay out of range"},
+      {"a rollback welcome with a delay past its bound", WelcomeWith([](TWelcome& w) {
+         w.Rollback = true;
+         w.Delay = 3;
+       }),
        "input delay out of range"},
       {"a welcome to an arena too wide", WelcomeWith([](TWelcome& w) { w.Client.Width = record::kMaxClientSide + 1; }),
        "too many pixels across (8193)"},

@@ -9,6 +9,7 @@
 
 #include "engine/players.h"
 #include "maps/map_access.h"
+#include "net/closed_door.h"
 #include "net/links.h"
 #include "net/lockstep.h"
 #include "net/rollback.h"
@@ -127,12 +128,11 @@ int PlayMatch(TMatch& match) {
   return 0;
 }
 
-// The input delay a machine's own keys get under rollback: one point (a tick's time), which
-// gives the others that much more time to hear of them before they act; tests may pin 1 or 2.
+// The input delay a machine's own keys get under rollback; tests may pin 0 to 2.
 std::uint32_t RollbackDelay() {
   if (const char* d = std::getenv("VORTELLE_NET_DELAY"); d != nullptr && *d != '\0')
-    return std::clamp<std::uint32_t>(std::uint32_t(std::strtoul(d, nullptr, 10)), 1, 2);
-  return 1;
+    return std::min<std::uint32_t>(std::uint32_t(std::strtoul(d, nullptr, 10)), kMaxRollbackDelay);
+  return kRollbackOwnDelay;
 }
 
 // Plays the match under rollback; 1 when it ended in a fault, said on stderr.
@@ -216,9 +216,14 @@ int RunHost(const TNetSimOptions& o) {
   if (!o.Lockstep) {
     // The lobby's work is done: from here the rollback link has the machines.
     std::vector<TRollbackHostLink::TMember> members;
-    for (const THostLink::TMachineView& m : link.Machines())
+    std::vector<int> peers;
+    for (const THostLink::TMachineView& m : link.Machines()) {
       members.push_back({m.Peer, m.Watch ? std::uint8_t(0) : m.Riders});
-    TRollbackHostLink roll(*transport, std::move(members));
+      peers.push_back(m.Peer);
+    }
+    // Whoever comes now is told it is too late, as the window does.
+    TClosedDoor door(*transport, std::move(peers), kLateForRollback);
+    TRollbackHostLink roll(door, std::move(members));
     TRollbackHost host(sim, arena, labels, board, roll, 0, true);
     host.SetDelay(link.Delay());
     host.SetOnTakeOver(PrintLeft);
