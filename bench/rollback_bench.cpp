@@ -40,9 +40,21 @@ class Platform : public IMatchHost {
   void ProcessMessages() override {
     ++points;
     // A correction whose next point is a new round's is timed with the round's set-up: left out.
-    if (timing && match != nullptr && match->Phase() == TMatchPhase::Ticking)
+    if (timing && match != nullptr && match->Phase() == TMatchPhase::Ticking) {
       times.push_back(CpuNow() - t0);
+      repainted.push_back(double(DirtyPixels()));
+    }
     timing = false;
+    // What a window would repaint now: the correction and the new tick.
+    if (arena != nullptr) arena->Dirty().Clear();
+  }
+  std::int64_t DirtyPixels() const {
+    if (arena == nullptr) return 0;
+    const TDirtyRegion& d = arena->Dirty();
+    if (d.All()) return std::int64_t(arena->ClientWidth()) * arena->ClientHeight();
+    std::int64_t n = 0;
+    for (int i = 0; i < d.Count(); ++i) n += std::int64_t(d[i].w) * d[i].h;
+    return n;
   }
   void Sleep(int) override {}
   void PaceWait(double) override {}
@@ -54,9 +66,10 @@ class Platform : public IMatchHost {
 
   std::uint32_t points = 0, stop_at = 0;
   const TMatch* match = nullptr;
+  TArena* arena = nullptr;
   bool timing = false;
   double t0 = 0.0;
-  std::vector<double> times;
+  std::vector<double> times, repainted;
 };
 
 // The other machine, as far as the host can tell: its rider 2 turns at every point, and the host
@@ -135,7 +148,7 @@ double Quantile(std::vector<double> v, double q) {
 // Plays until `corrections` corrections of 15 ticks have been timed.
 void BM_Rollback15(benchmark::State& state, int level) {
   const std::size_t corrections = std::size_t(state.range(0));
-  std::vector<double> all;
+  std::vector<double> all, repainted;
   TRollbackCounters counters;
   for (auto _ : state) {
     TArena arena(kWidth, kHeight);
@@ -146,6 +159,9 @@ void BM_Rollback15(benchmark::State& state, int level) {
     // new point of a tick brings one correction.
     platform.stop_at = std::uint32_t(corrections) + 400;
     platform.times.reserve(corrections + 400);
+    platform.repainted.reserve(corrections + 400);
+    arena.SetTrackDirty(true);
+    platform.arena = &arena;
     LateLink link(platform);
     TRollbackHost host(platform, arena, labels, board, link, 0x1, true);
     host.SetDelay(0);
@@ -153,12 +169,16 @@ void BM_Rollback15(benchmark::State& state, int level) {
     link.match = platform.match = &match;
     host.Run(match);
     all.insert(all.end(), platform.times.begin(), platform.times.end());
+    repainted.insert(repainted.end(), platform.repainted.begin(), platform.repainted.end());
     counters = host.Counters();
   }
   state.counters["median_us"] = 1e6 * Quantile(all, 0.5);
   state.counters["p99_us"] = 1e6 * Quantile(all, 0.99);
   state.counters["corrections"] = double(counters.Corrections);
   state.counters["deepest"] = double(counters.Deepest);
+  // The window's repaint after a correction of 15 ticks and one new tick (the dirty region).
+  state.counters["repaint_px_median"] = Quantile(repainted, 0.5);
+  state.counters["repaint_px_p99"] = Quantile(repainted, 0.99);
   state.counters["pixels_undone_per_correction"] =
       counters.Corrections == 0 ? 0.0 : double(counters.Repainted) / double(counters.Corrections);
 }

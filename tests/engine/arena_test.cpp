@@ -186,5 +186,25 @@ TEST(Arena, DirtyRegionListsWhatChanged) {
   EXPECT_TRUE(a.Dirty().All());
 }
 
+// Past its list the region stays near what changed: two trails far apart, as a long correction
+// rewinds and replays them, repaint about their own pixels, not the box around both.
+TEST(Arena, DirtyRegionPastItsListStaysNearTheChanges) {
+  TDirtyRegion d;
+  const int n = 2 * TDirtyRegion::kMax;
+  for (int i = 0; i < n; ++i) {
+    d.AddPixel(10, 10 + i);             // one trail going down
+    d.AddPixel(1800 - i, 1000);         // another far away, going left
+  }
+  long long area = 0;
+  for (int i = 0; i < d.Count(); ++i) area += (long long)d[i].w * d[i].h;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_TRUE(Covered(d, 10, 10 + i));
+    EXPECT_TRUE(Covered(d, 1800 - i, 1000));
+  }
+  EXPECT_FALSE(d.All());
+  // 2n pixels changed; the box around both trails would be about 1,800 x 1,000.
+  EXPECT_LE(area, 4 * 2 * n);
+}
+
 }  // namespace
 }  // namespace vortelle
