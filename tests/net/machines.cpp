@@ -12,6 +12,25 @@
 
 namespace vortelle::net {
 
+namespace {
+// The premade maps come from Qt's resources, read the first time a match places one. Read here
+// first, on the main thread, so that no machine's thread (one Qt did not start) ever touches Qt:
+// Qt's data for such a thread, torn down again at exit, has corrupted the heap there.
+class TMapsFirst : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    TArena arena(16, 16);
+    sim::TSimHost sim(0, 0, nullptr);
+    TMatchSettings s;
+    for (const char* name : {"Border", "Logo", "Talvori", "EasterEgg"}) {
+      s.PremadeMap = name;
+      sim.PlaceMap(arena, s);
+    }
+  }
+};
+::testing::Environment* const kMapsFirst = ::testing::AddGlobalTestEnvironment(new TMapsFirst);
+}  // namespace
+
 void KeepEnd(Result& res, const TArena& arena, const TPlayLabels& labels) {
   res.width = arena.ClientWidth();
   res.height = arena.ClientHeight();
