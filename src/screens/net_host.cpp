@@ -35,6 +35,13 @@ constexpr int kRollbackLingerMs = 8000;
 
 namespace {
 
+// The window's events during the match's waits (the banner, a slow machine), so that Esc and
+// closing the window act at once; false once the window is gone.
+bool WindowEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return PlayForm->isVisible();
+}
+
 // The match itself, through the link as it stands.
 QString PlayHosted(THostSession& session, const TMatchSettings& settings, std::uint8_t remote) {
   net::THostLink& link = session.Link();
@@ -44,11 +51,7 @@ QString PlayHosted(THostSession& session, const TMatchSettings& settings, std::u
   TQtMatchHost& host = SettingsForm->Host();
   net::TLockstepHost lock(host, arena, labels, board, link, std::uint8_t(0x0F & ~remote), true);
   lock.SetDelay(link.Delay());
-  // The banner and a wait for a slow machine still answer Esc and the window's close at once.
-  lock.SetWaitEvents([] {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return PlayForm->isVisible();
-  });
+  lock.SetWaitEvents(WindowEvents);
   TScreenLine line(PlayForm);
   lock.SetOnTakeOver([&line](std::uint8_t riders, int, int) { line.Say(LeftLine(riders)); });
   TReplayKeeper keeper(lock, *PlayForm, labels, board);
@@ -154,10 +157,7 @@ QString PlayHostedRollback(THostSession& session, const TMatchSettings& settings
   TRollbackPlatform platform(qt, settings, map);
   net::TRollbackHost host(platform, arena, labels, board, roll, std::uint8_t(0x0F & ~remote), true);
   host.SetDelay(link.Delay());
-  host.SetWaitEvents([] {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return PlayForm->isVisible();
-  });
+  host.SetWaitEvents(WindowEvents);
   TScreenLine line(PlayForm);
   host.SetOnTakeOver([&line](std::uint8_t riders, int, int) { line.Say(LeftLine(riders)); });
   host.Begin(settings, start_time, kPlayLabelFontName);
