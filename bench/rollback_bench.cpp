@@ -11,6 +11,7 @@
 #include <deque>
 #include <vector>
 
+#include "heavy_match.h"
 #include "engine/labels.h"
 #include "engine/match.h"
 #include "engine/players.h"
@@ -125,19 +126,7 @@ class LateLink : public IRollbackLink {
   std::string ended_;
 };
 
-TMatchSettings Settings(int level) {
-  TMatchSettings s;
-  s.Players = 4;
-  s.Rounds = 1000;
-  s.BulletsIndex = 1;
-  s.StrengthText = "Strong";
-  for (std::size_t r = 0; r < 4; ++r) {
-    s.KindText[r] = r < 2 ? "Human" : "Computer";
-    s.DifficultyText[r] = "Hard";
-    s.DifficultyIndex[r] = level;
-  }
-  return s;
-}
+TMatchSettings Settings(int level) { return bench::HeavyMatch(level, 2); }
 
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0.0;

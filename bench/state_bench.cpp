@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "heavy_match.h"
 #include "engine/labels.h"
 #include "engine/match.h"
 #include "input/control_board.h"
@@ -54,19 +55,7 @@ class StepHost : public IMatchHost {
   int point = 0;
 };
 
-TMatchSettings Settings(int level) {
-  TMatchSettings s;
-  s.Players = 4;
-  s.Rounds = 1000;
-  s.BulletsIndex = 1;
-  s.StrengthText = "Strong";
-  for (std::size_t r = 0; r < 4; ++r) {
-    s.KindText[r] = "Computer";
-    s.DifficultyText[r] = "Hard";
-    s.DifficultyIndex[r] = level;
-  }
-  return s;
-}
+TMatchSettings Settings(int level) { return bench::HeavyMatch(level, 0); }
 
 // A match at its ticks, with the ring of states saved so far.
 struct Rig {
