@@ -23,7 +23,6 @@ bool TClosedDoor::Poll(TNetEvent& event, int timeout_ms) {
     if (d.Message && std::holds_alternative<THello>(*d.Message)) {
       inner_.Send(event.Peer, Encode(TRefuse{refusal_}));
       inner_.Disconnect(event.Peer);
-      ++refused_;
     }
   }
   return false;

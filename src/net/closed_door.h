@@ -28,16 +28,12 @@ class TClosedDoor : public ITransport {
   std::uint64_t BytesSent() const override { return inner_.BytesSent(); }
   std::uint64_t BytesReceived() const override { return inner_.BytesReceived(); }
 
-  // Machines answered that they cannot join.
-  int Refused() const { return refused_; }
-
  private:
   bool Member(int peer) const;
 
   ITransport& inner_;
   std::vector<int> members_;
   std::string refusal_;
-  int refused_ = 0;
 };
 
 }  // namespace vortelle::net

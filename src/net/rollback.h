@@ -115,7 +115,6 @@ class TRollbackHost : public IMatchHost {
   // The agreed points only, as a replay.
   record::TReplay& Replay() { return replay_; }
   const TRollbackCounters& Counters() const { return counters_; }
-  std::uint32_t Points() const { return current_; }
 
   void ProcessMessages() override { Point(false); }
   void ProcessMessagesWhilePaused() override;

@@ -156,8 +156,6 @@ class TStepHost : public IMatchHost {
   void SetOnResize(std::function<void(int, int)> on_resize) { on_resize_ = std::move(on_resize); }
   // Rounds whose end matched the recording.
   int RoundsChecked() const { return rounds_checked_; }
-  // Message points passed.
-  std::uint64_t Points() const { return points_; }
   // After Run(): finds a recording that went on beyond where the playback ended.
   void Finish();
 
