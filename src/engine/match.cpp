@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bullets/bullet.h"
+#include "computer/expert_releases.h"
 #include "engine/invariants.h"
 
 namespace vortelle {
@@ -28,7 +29,7 @@ TMatch::TMatch(IMatchHost& host, TArena& arena, TPlayLabels& labels, TControlBoa
     fire_level_[std::size_t(r)] = settings.FireLevel(r);
     steer_level_[std::size_t(r)] = settings.SteerLevel(r);
     if (!human_[std::size_t(r)] && steer_level_[std::size_t(r)] == kExpertLevel && !expert_) {
-      expert_ = std::make_unique<TExpert>();
+      expert_ = std::make_unique<TExpert>(ExpertTuningOf(settings.ExpertRelease));
       expert_->Reserve(arena.ClientWidth(), arena.ClientHeight());
     }
   }

@@ -25,6 +25,9 @@ struct TMatchSettings {
   std::array<std::string, 4> DifficultyText{"Select", "Select", "Select",
                                             "Select"};  // DifficultNCBox
   std::array<int, 4> DifficultyIndex{-1, -1, -1, -1};
+  // The release whose Expert plays: empty for this program's; a replay recorded by an earlier
+  // release names it. Not a window's field, and not written: a replay's version says it.
+  std::string ExpertRelease;
 
   bool BulletsOn() const { return BulletsIndex == 1; }
   TStrength Strength() const;

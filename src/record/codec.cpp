@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "computer/expert_releases.h"
+
 namespace vortelle::record {
 
 namespace {
@@ -190,6 +192,7 @@ void ReadStartFields(TReader& r, TMatchStart& s) {
   for (int f = 0; f < kBoardFieldCount; ++f)
     SetBoardValue(s.Board, TBoardField(f), ReadBoardValue(r, TBoardField(f)));
   for (TPlayLabels::State& l : s.Labels) ReadLabel(r, l);
+  if (s.Version != ProgramVersion()) s.Settings.ExpertRelease = s.Version;
 }
 
 // ---- the whole replay ------------------------------------------------------------------------
@@ -550,7 +553,7 @@ std::string WriteReplayFile(const std::string& path, const TReplay& replay) {
 }
 
 std::string CheckPlayable(const TReplay& replay) {
-  if (replay.Start.Version != ProgramVersion())
+  if (replay.Start.Version != ProgramVersion() && !KeepsExpertOf(replay.Start.Version))
     return "it was recorded by Vortelle " + replay.Start.Version + " and this is Vortelle " +
            ProgramVersion();
   return {};

@@ -1,0 +1,55 @@
+#include "computer/expert_releases.h"
+
+namespace vortelle {
+
+namespace {
+
+// 1.0's Expert as it was. Fields added since are left out, so they stay off (zero).
+constexpr TExpertTuning kExpert10{.FillBudget = 3000,
+                                  .FillGrowth = 4,
+                                  .FillGrowFactor = 4,
+                                  .CoarseBlocks = 4000,
+                                  .BulletGuard = 12,
+                                  .RiderGuard = 24,
+                                  .RefreshBlocks = 12,
+                                  .FireClearAhead = 10,
+                                  .SecureShare = 0.8,
+                                  .SearchReplies = true,
+                                  .AloneSearchEvery = 16,
+                                  .SwitchMarginPermille = 20,
+                                  .LaneRoomPct = 50,
+                                  .FightWeight = 100,
+                                  .OpenWeight = 300,
+                                  .HugWeight = 10,
+                                  .KeepWeight = 5,
+                                  .DrawWeight = 1,
+                                  .FightRange = 50,
+                                  .FightRangeArea = 1500000,
+                                  .DuelRange = 60,
+                                  .DuelRadius = 60,
+                                  .DuelWeight = 5,
+                                  .DuelBudget = 4000,
+                                  .AloneSlackPct = 3,
+                                  .ContestSlackPct = 20};
+
+struct TRelease {
+  std::string_view Version;
+  const TExpertTuning* Tuning;
+};
+constexpr TRelease kReleases[] = {{"1.0", &kExpert10}};
+
+}  // namespace
+
+const TExpertTuning& ExpertTuningOf(std::string_view release) {
+  for (const TRelease& r : kReleases)
+    if (r.Version == release) return *r.Tuning;
+  return kExpertTuning;
+}
+
+bool KeepsExpertOf(std::string_view release) {
+  for (const TRelease& r : kReleases)
+    if (r.Version == release) return true;
+  return false;
+}
+
+}  // namespace vortelle
