@@ -87,13 +87,15 @@ TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
   }
 }
 
-// Replays saved before steps came in (format 1), recorded by the simulator and the play window
-// (keys, a pause, Esc, resizes, labels drawn), play with the round lines they played with then.
-TEST(SimReplay, Format1ReplaysPlayWithTheirRoundLines) {
-  for (const char* name : {"bullets_strong", "humans_expert", "custom_map", "border_clock_wrap",
-                           "window_keys_pause_esc"}) {
+// Older replays play with the round lines they played with then: those saved before steps came
+// in (format 1), recorded by the simulator and the play window (keys, a pause, Esc, resizes,
+// labels drawn), and long Expert matches recorded by release 1.0, whose Expert played otherwise.
+TEST(SimReplay, OlderReplaysPlayWithTheirRoundLines) {
+  for (const char* name : {"format1/bullets_strong", "format1/humans_expert", "format1/custom_map",
+                           "format1/border_clock_wrap", "format1/window_keys_pause_esc",
+                           "release1_0/expert_duel", "release1_0/expert_four"}) {
     SCOPED_TRACE(name);
-    const std::string base = std::string(VORTELLE_FORMAT1_DIR) + "/" + name;
+    const std::string base = std::string(VORTELLE_RECORD_DIR) + "/" + name;
     const std::vector<std::string> want = vortelle::test::ReadLines(base + ".lines");
     ASSERT_FALSE(want.empty());
     const RunResult played = RunSim("--replay " + base + ".vreplay --trace");
