@@ -74,6 +74,8 @@ void TExpert::Reserve(int cw, int ch) {
   count_.assign(n, 0);
   search_.Reserve(int(n));
   duel_.Reserve(tuning_.DuelRadius, tuning_.DuelBudget);
+  const int chamber_budget = std::max(tuning_.ChamberAloneBudget, tuning_.ChamberContestBudget);
+  if (chamber_budget > 0) chambers_.Reserve(cw, ch, chamber_budget);
   cqueue_.assign(n, 0);
   comp_.assign(n, -1);
   comp_size_.assign(n, 0);
@@ -419,6 +421,25 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
   }
 }
 
+// A way from which one path visits clearly fewer pixels than from the best is left out: the
+// room of a region it shares with the others cannot tell them apart.
+void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n) {
+  const int budget = m.separated ? tuning_.ChamberAloneBudget : tuning_.ChamberContestBudget;
+  if (budget <= 0 || n < 2) return;
+  TPoint ways[4];
+  for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
+  std::array<long, 4> value{};
+  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value);
+  work_.FillPixels += chambers_.Work();
+  std::array<bool, 4> cut{};
+  ShortWays(value, n, tuning_.ChamberSlackPct, cut);
+  for (int i = 0; i < n; ++i)
+    if (cut[std::size_t(i)]) {
+      cands[std::size_t(i)].room = 0;
+      cands[std::size_t(i)].exact = true;
+    }
+}
+
 // With another head close by, the pixel duel weighs each way against the nearest one's replies.
 bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
                         int n) {
@@ -514,6 +535,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     MeasureRooms(arena, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
+    WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);
   }
