@@ -423,13 +423,35 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
 
 // A way from which one path visits clearly fewer pixels than from the best is left out: the
 // room of a region it shares with the others cannot tell them apart.
-void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n) {
+void TExpert::WeighChambers(const TArena& arena, int rider, const TExpertView& view,
+                            Candidates& cands, int n) {
+  const RiderMind& m = minds_[std::size_t(rider)];
   const int budget = m.separated ? tuning_.ChamberAloneBudget : tuning_.ChamberContestBudget;
   if (budget <= 0 || n < 2) return;
+  // Only ways whose rooms count alike are left to weigh.
+  long best_room = 0;
+  for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
+  const long floor_room = FloorRoom(m, best_room);
+  int alike = 0;
+  for (int i = 0; i < n; ++i) {
+    const Candidate& c = cands[std::size_t(i)];
+    if (c.room >= (c.exact ? best_room : floor_room)) ++alike;
+  }
+  if (alike < 2) return;
+  bool may_cut = false;
+  for (int i = 0; i < n; ++i)
+    may_cut = may_cut || MayCut(arena, {cands[std::size_t(i)].x, cands[std::size_t(i)].y}, head_);
+  if (!may_cut && tuning_.ChamberLocal) return;
   TPoint ways[4];
   for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
   std::array<long, 4> value{};
-  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value);
+  TPoint rivals[kMaxPlayers];
+  int nrivals = 0;
+  if (!m.separated && tuning_.ChamberTerritory)
+    for (int o = 0; o < view.Players && o < kMaxPlayers; ++o)
+      if (o != rider && view.Riding[std::size_t(o)]) rivals[nrivals++] = view.Heads[std::size_t(o)];
+  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value, rivals,
+                    nrivals);
   work_.FillPixels += chambers_.Work();
   std::array<bool, 4> cut{};
   ShortWays(value, n, tuning_.ChamberSlackPct, cut);
@@ -466,15 +488,19 @@ bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view,
   return true;
 }
 
+// Walled off alone, the region it keeps is all it has left: only estimates within a few
+// percent of the best count alike. While others contest the ground, within a wider margin.
+long TExpert::FloorRoom(const RiderMind& m, long best_room) const {
+  return best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
+         : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
+                       : best_room - best_room * tuning_.ContestSlackPct / 100;
+}
+
 // Room first, then the weights among the ways with room enough.
 int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const {
   long best_room = 0;
   for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
-  // Walled off alone, the region it keeps is all it has left: only estimates within a few
-  // percent count alike. While others contest the ground, within a wider margin.
-  const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
-                          : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
-                                        : best_room - best_room * tuning_.ContestSlackPct / 100;
+  const long floor_room = FloorRoom(m, best_room);
   // Holding most of the ground already, it stops drawing lines across it and fills it.
   const bool fight = !m.separated && !m.secure && m.want_dir >= 0 && m.rival_near;
   long best = LONG_MIN;
@@ -535,7 +561,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     MeasureRooms(arena, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
-    WeighChambers(arena, m, cands, n);
+    WeighChambers(arena, rider, view, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);
   }

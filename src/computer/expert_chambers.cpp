@@ -25,44 +25,33 @@ void TChamberEstimate::Reserve(int cw, int ch, int budget) {
   if (budget + 1 <= cap_) return;
   cap_ = budget + 1;  // the pixels and the node beyond them
   const std::size_t n = std::size_t(cap_);
+  node_.assign(n, Node{});
   pix_.assign(n, 0);
-  beyond_.assign(n, 0);
-  seen_.assign(n, 0);
-  pass_ = 0;
-  disc_.assign(n, 0);
-  low_.assign(n, 0);
-  parent_.assign(n, 0);
   stack_.assign(n, 0);
-  it_.assign(n, 0);
-  own_.assign(n, {0, 0});
-  big_.assign(n, 0);
-  best_.assign(n, 0);
   rim_.assign(n, 0);
+  pass_ = 0;
 }
 
 int TChamberEstimate::Next(int v) {
-  if (v == out_) return rim_next_ < nrim_ ? rim_[std::size_t(rim_next_++)] : -1;
-  const std::size_t k = std::size_t(v);
-  const int x = int(pix_[k] & 0xFFFFu), y = int(pix_[k] >> 16);
-  while (it_[k] < 4) {
-    const int d = it_[k]++;
-    const int nx = x + kDx[d], ny = y + kDy[d];
-    if (nx < 0 || ny < 0 || nx >= cw_ || ny >= ch_) continue;
-    const int id = id_[std::size_t(ny) * std::size_t(cw_) + std::size_t(nx)];
-    if (id >= 0) return id;
+  if (v == out_) {
+    while (rim_next_ < nrim_) {
+      const int w = rim_[std::size_t(rim_next_++)];
+      if (node_[std::size_t(w)].lost == 0) return w;
+    }
+    return -1;
   }
-  if (it_[k] == 4) {
-    it_[k] = 5;
-    if (beyond_[k] != 0 && out_ >= 0) return out_;
+  Node& a = node_[std::size_t(v)];
+  while (a.it < 5) {
+    const int w = a.next[a.it++];
+    if (w >= 0 && node_[std::size_t(w)].lost == 0) return w;
   }
   return -1;
 }
 
 long TChamberEstimate::Chamber(int v) const {
-  const std::size_t k = std::size_t(v);
-  const int c = v == out_ ? 0 : int(((pix_[k] & 0xFFFFu) + (pix_[k] >> 16)) & 1u);
-  return ParityBound(own_[k][std::size_t(c)], own_[k][std::size_t(c ^ 1)]) +
-         (big_[k] != 0 ? kOutside : 0) + best_[k];
+  const Node& a = node_[std::size_t(v)];
+  const int c = a.colour;
+  return ParityBound(a.own[c], a.own[c ^ 1]) + (a.big != 0 ? kOutside : 0) + a.best;
 }
 
 // A depth-first pass from root over the gathered nodes (Tarjan's cut vertices, kept on an
@@ -70,50 +59,80 @@ long TChamberEstimate::Chamber(int v) const {
 // the rest of a subtree belongs to the parent's chamber.
 long TChamberEstimate::Walk(int root) {
   if (++pass_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
+    for (Node& a : node_) a.seen = 0;
     pass_ = 1;
   }
   int time = 0, sp = 0;
   rim_next_ = 0;
+  cuts_ = 0;
   auto open = [&](int v, int parent) {
-    const std::size_t k = std::size_t(v);
-    seen_[k] = pass_;
-    disc_[k] = low_[k] = time++;
-    parent_[k] = parent;
-    it_[k] = 0;
-    own_[k] = {0, 0};
-    if (v != out_) own_[k][((pix_[k] & 0xFFFFu) + (pix_[k] >> 16)) & 1u] = 1;
-    big_[k] = v == out_ ? 1 : 0;
-    best_[k] = 0;
+    Node& a = node_[std::size_t(v)];
+    a.seen = pass_;
+    a.disc = a.low = time++;
+    a.parent = parent;
+    a.it = 0;
+    a.own[0] = a.own[1] = 0;
+    if (v != out_) a.own[a.colour] = 1;
+    a.big = v == out_ ? 1 : 0;
+    a.best = 0;
     stack_[std::size_t(sp++)] = v;
   };
   open(root, -1);
   while (sp > 0) {
     const int v = stack_[std::size_t(sp - 1)];
     const int w = Next(v);
+    Node& a = node_[std::size_t(v)];
     if (w >= 0) {
-      if (seen_[std::size_t(w)] != pass_)
+      const Node& b = node_[std::size_t(w)];
+      if (b.seen != pass_)
         open(w, v);
-      else if (w != parent_[std::size_t(v)])
-        low_[std::size_t(v)] = std::min(low_[std::size_t(v)], disc_[std::size_t(w)]);
+      else if (w != a.parent)
+        a.low = std::min(a.low, b.disc);
       continue;
     }
     --sp;
-    const int p = parent_[std::size_t(v)];
-    if (p < 0) break;
-    const std::size_t kv = std::size_t(v), kp = std::size_t(p);
-    low_[kp] = std::min(low_[kp], low_[kv]);
-    if (low_[kv] >= disc_[kp]) {
-      best_[kp] = std::max(best_[kp], Chamber(v));
+    if (a.parent < 0) break;
+    Node& p = node_[std::size_t(a.parent)];
+    p.low = std::min(p.low, a.low);
+    if (a.low >= p.disc) {
+      ++cuts_;  // at the root too: each of its subtrees is one
+      p.best = std::max(p.best, Chamber(v));
     } else {
-      own_[kp][0] += own_[kv][0];
-      own_[kp][1] += own_[kv][1];
-      big_[kp] = std::uint8_t(big_[kp] | big_[kv]);
-      best_[kp] = std::max(best_[kp], best_[kv]);
+      p.own[0] += a.own[0];
+      p.own[1] += a.own[1];
+      p.big = std::uint8_t(p.big | a.big);
+      p.best = std::max(p.best, a.best);
     }
   }
   work_ += time;
   return Chamber(root);
+}
+
+// Breadth first from the rivals' heads over the gathered pixels: those a rival reaches no later
+// than the rider are lost to it. A rival outside them comes in through the unexplored rest,
+// which stays the rider's.
+void TChamberEstimate::ClaimForRivals(const TPoint* rivals, int nrivals) {
+  int tail = 0;
+  for (int r = 0; r < nrivals; ++r)
+    for (int d = 0; d < 4; ++d) {
+      const int nx = rivals[r].X + kDx[d], ny = rivals[r].Y + kDy[d];
+      if (nx < 0 || ny < 0 || nx >= cw_ || ny >= ch_) continue;
+      const int id = id_[std::size_t(ny) * std::size_t(cw_) + std::size_t(nx)];
+      if (id < 0 || node_[std::size_t(id)].rival_dist >= 0) continue;
+      node_[std::size_t(id)].rival_dist = 1;
+      stack_[std::size_t(tail++)] = id;
+    }
+  for (int at = 0; at < tail; ++at) {
+    Node& a = node_[std::size_t(stack_[std::size_t(at)])];
+    if (a.rival_dist <= a.dist) a.lost = 1;
+    for (int d = 0; d < 4; ++d) {
+      const int w = a.next[d];
+      if (w < 0 || node_[std::size_t(w)].rival_dist >= 0) continue;
+      node_[std::size_t(w)].rival_dist = a.rival_dist + 1;
+      stack_[std::size_t(tail++)] = w;
+    }
+  }
+  work_ += tail;
 }
 
 void TChamberEstimate::Mark(TPoint p, std::int32_t id) {
@@ -123,7 +142,8 @@ void TChamberEstimate::Mark(TPoint p, std::int32_t id) {
 
 void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, TPoint head,
                                const TPoint* blocked, int nblocked, int budget,
-                               std::array<long, 4>& value) {
+                               std::array<long, 4>& value, const TPoint* rivals,
+                               int nrivals) {
   work_ = 0;
   value.fill(0);
   budget = std::min(budget, cap_ - 1);
@@ -133,20 +153,27 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
   auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < cw_ && y < ch_; };
   Mark(head, -2);
   for (int i = 0; i < nblocked; ++i) Mark(blocked[i], -2);
-  // Gather: breadth first from every way at once, so that the ways are weighed over the same
-  // pixels.
   nodes_ = 0;
+  auto gather = [&](int x, int y, std::size_t q) {
+    id_[q] = nodes_;
+    pix_[std::size_t(nodes_)] = std::uint32_t(y) << 16 | std::uint32_t(x);
+    Node& a = node_[std::size_t(nodes_)];
+    for (std::int32_t& m : a.next) m = -1;
+    a.colour = std::uint8_t((x + y) & 1);
+    a.lost = 0;
+    a.dist = 1;
+    a.rival_dist = -1;
+    return nodes_++;
+  };
+  // Gather: breadth first from every way at once, so that the ways are weighed over the same
+  // pixels; each pixel's neighbours among them are noted both ways as they are met.
   std::array<int, 4> root{-1, -1, -1, -1};
   for (int i = 0; i < n; ++i) {
     const TPoint p = ways[i];
     if (!inside(p.X, p.Y)) continue;
-    std::int32_t& id = id_[std::size_t(p.Y) * w + std::size_t(p.X)];
-    if (id == -1) {
-      id = nodes_;
-      pix_[std::size_t(nodes_)] = std::uint32_t(p.Y) << 16 | std::uint32_t(p.X);
-      beyond_[std::size_t(nodes_++)] = 0;
-    }
-    if (id >= 0) root[std::size_t(i)] = id;
+    const std::size_t q = std::size_t(p.Y) * w + std::size_t(p.X);
+    if (id_[q] == -1) gather(p.X, p.Y, q);
+    if (id_[q] >= 0) root[std::size_t(i)] = id_[q];
   }
   nrim_ = 0;
   for (int at = 0; at < nodes_; ++at) {
@@ -155,22 +182,50 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
       const int nx = x + kDx[d], ny = y + kDy[d];
       if (!inside(nx, ny)) continue;
       const std::size_t q = std::size_t(ny) * w + std::size_t(nx);
-      if (id_[q] != -1 || shown[q] != clBlack) continue;
-      if (nodes_ < budget) {
-        id_[q] = nodes_;
-        pix_[std::size_t(nodes_)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
-        beyond_[std::size_t(nodes_++)] = 0;
-      } else if (beyond_[std::size_t(at)] == 0) {
-        beyond_[std::size_t(at)] = 1;
-        rim_[std::size_t(nrim_++)] = at;
+      int id = id_[q];
+      if (id == -1 && shown[q] == clBlack) {
+        if (nodes_ < budget) {
+          id = gather(nx, ny, q);
+          node_[std::size_t(id)].dist = node_[std::size_t(at)].dist + 1;
+        } else if (node_[std::size_t(at)].next[4] < 0) {
+          node_[std::size_t(at)].next[4] = budget;  // the node beyond, numbered after the rest
+          rim_[std::size_t(nrim_++)] = at;
+        }
+      }
+      if (id >= 0) {
+        node_[std::size_t(at)].next[d] = id;
+        node_[std::size_t(id)].next[(d + 2) & 3] = at;
       }
     }
   }
   out_ = nrim_ > 0 ? nodes_ : -1;
-  if (out_ >= 0) pix_[std::size_t(out_)] = 0;
+  // Fewer pixels than the budget were gathered only when nothing is beyond them; else the node
+  // beyond is numbered budget, which is nodes_.
+  if (out_ >= 0) {
+    node_[std::size_t(out_)].colour = 0;
+    node_[std::size_t(out_)].lost = 0;
+  }
   work_ += nodes_;
-  for (int i = 0; i < n; ++i)
-    if (root[std::size_t(i)] >= 0) value[std::size_t(i)] = Walk(root[std::size_t(i)]);
+  if (nrivals > 0) ClaimForRivals(rivals, nrivals);
+  // When the first pass finds no cut pixel, its region is one chamber whichever way enters it:
+  // the other ways into it are worth the same.
+  bool one_chamber = false;
+  long first = 0;
+  std::uint32_t first_pass = 0;
+  for (int i = 0; i < n; ++i) {
+    const int r = root[std::size_t(i)];
+    if (r < 0 || node_[std::size_t(r)].lost != 0) continue;
+    if (one_chamber && node_[std::size_t(r)].seen == first_pass) {
+      value[std::size_t(i)] = first;
+      continue;
+    }
+    value[std::size_t(i)] = Walk(r);
+    if (!one_chamber && cuts_ <= 1) {
+      one_chamber = true;
+      first = value[std::size_t(i)];
+      first_pass = pass_;
+    }
+  }
   // Leave the pixel map as it was found.
   for (int k = 0; k < nodes_; ++k) {
     const std::uint32_t p = pix_[std::size_t(k)];
@@ -178,6 +233,28 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
   }
   Mark(head, -1);
   for (int i = 0; i < nblocked; ++i) Mark(blocked[i], -1);
+}
+
+bool MayCut(const TArena& arena, TPoint p, TPoint head) {
+  auto free_at = [&](int x, int y) {
+    return !(x == head.X && y == head.Y) && arena.Read(x, y) == clBlack;
+  };
+  // The sides in turn (right, down, left, up) and the corner after each.
+  bool side[4], corner[4];
+  for (int d = 0; d < 4; ++d) {
+    side[d] = free_at(p.X + kDx[d], p.Y + kDy[d]);
+    const int e = (d + 1) & 3;
+    corner[d] = free_at(p.X + kDx[d] + kDx[e], p.Y + kDy[d] + kDy[e]);
+  }
+  int groups = 0, sides = 0;
+  for (int d = 0; d < 4; ++d) {
+    if (!side[d]) continue;
+    ++sides;
+    const int before = (d + 3) & 3;  // a group starts at a side not joined to the one before
+    if (!(side[before] && corner[before])) ++groups;
+  }
+  if (sides == 4 && groups == 0) return false;  // joined all round
+  return groups > 1;
 }
 
 void ShortWays(const std::array<long, 4>& value, int n, int slack_pct, std::array<bool, 4>& out) {

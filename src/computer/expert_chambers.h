@@ -28,9 +28,11 @@ class TChamberEstimate {
 
   // ways: the free pixels beside the head, n (1 to 4) of them; the head and blocked (nblocked
   // pixels about to be taken) count as solid. Leaves in value[i] what one path from ways[i] may
-  // visit.
+  // visit. With rivals (nrivals other heads), only the pixels the rider reaches before all of
+  // them count, as if the rest were solid.
   void Measure(const TArena& arena, const TPoint* ways, int n, TPoint head, const TPoint* blocked,
-               int nblocked, int budget, std::array<long, 4>& value);
+               int nblocked, int budget, std::array<long, 4>& value,
+               const TPoint* rivals = nullptr, int nrivals = 0);
 
   // Pixels gathered and passes over them by the last Measure, for measurements.
   int Work() const { return work_; }
@@ -41,22 +43,37 @@ class TChamberEstimate {
   void Mark(TPoint p, std::int32_t id);
   long Chamber(int v) const;
 
+  struct Node {
+    std::int32_t next[5];  // its neighbours among the nodes, -1 none; the 5th the one beyond
+    std::uint32_t seen;    // the pass that reached it
+    std::int32_t disc, low, parent;
+    std::int32_t own[2];  // pixels of each colour in its chamber so far
+    long best;            // the best part hanging off its chamber
+    std::uint8_t it;      // the next of next[] to try
+    std::uint8_t colour;
+    std::uint8_t big;   // its chamber holds the node beyond
+    std::uint8_t lost;  // a rival reaches it first, or as soon
+    std::int32_t dist, rival_dist;  // steps from the head, and from the nearest rival
+  };
+  void ClaimForRivals(const TPoint* rivals, int nrivals);
+
   int cw_ = 0, ch_ = 0, cap_ = 0;
   std::vector<std::int32_t> id_;  // per pixel: its node, -1 not gathered, -2 taken as solid
-  // Per node (the pixels gathered, then the one beyond them):
-  std::vector<std::uint32_t> pix_;  // y << 16 | x
-  std::vector<std::uint8_t> beyond_;  // has an unexplored free neighbour
-  std::vector<std::uint32_t> seen_;   // the pass that reached it
-  std::vector<std::int32_t> disc_, low_, parent_, stack_;
-  std::vector<std::uint8_t> it_;
-  std::vector<std::array<std::int32_t, 2>> own_;  // pixels of each colour in its chamber so far
-  std::vector<std::uint8_t> big_;                 // its chamber holds the node beyond
-  std::vector<long> best_;                        // the best part hanging off its chamber
-  std::vector<std::int32_t> rim_;                 // nodes joined to the one beyond
+  std::vector<Node> node_;        // the pixels gathered, then the one beyond them
+  std::vector<std::uint32_t> pix_;  // each gathered pixel, y << 16 | x
+  std::vector<std::int32_t> stack_;
+  std::vector<std::int32_t> rim_;  // nodes joined to the one beyond
   int nodes_ = 0, out_ = -1, nrim_ = 0, rim_next_ = 0;
+  int cuts_ = 0;  // subtrees the last pass found hanging off a cut pixel or its root
   std::uint32_t pass_ = 0;
   int work_ = 0;
 };
+
+// Whether taking pixel p (beside head) may cut its region: its free neighbours, the head
+// taken as solid, fall into more than one group, two neighbours on adjacent sides joining
+// through the free pixel between them. Where no way may cut, the chambers cannot tell the ways
+// apart, and need not be counted.
+bool MayCut(const TArena& arena, TPoint p, TPoint head);
 
 // Which ways the chambers leave out: those whose value is clearly below the best one's, by more
 // than slack_pct percent of the pixels it visits, or that stay inside what was explored when the
