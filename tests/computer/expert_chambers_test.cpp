@@ -92,6 +92,35 @@ TEST(ChamberEstimate, LeavesOutClearlyShorterWays) {
   }
 }
 
+// Whether taking the pixel p may split its region: its free neighbours (the head solid) fall
+// into more than one group.
+TEST(ChamberEstimate, TellsWhereAStepMayCut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;  // 'p' the pixel, beside the head 'A'
+    bool want;
+  };
+  const std::vector<Case> cases{
+      {"open ground", {".....", ".Ap..", "....."}, false},
+      {"along a lane", {"#####", "#Ap..", "#####"}, false},
+      {"along a wall", {"#####", "#Ap..", "#...."}, false},
+      {"across a lane", {"##.##", "#Ap##", "##.##"}, true},
+      {"into the gap between two rooms", {"#...#...#", "#...A...#", "#...p...#", "#########"},
+       true},
+      {"two sides the corner between them solid", {"##.##", "#Ap.#", "#####"}, true},
+      {"two sides joined round the corner", {"##..#", "#Ap.#", "#####"}, false},
+  };
+  for (const Case& c : cases) {
+    TArena a;
+    const TPoint head = Draw(a, c.rows);
+    TPoint p{-1, -1};
+    for (int y = 0; y < int(c.rows.size()); ++y)
+      for (int x = 0; x < int(c.rows[std::size_t(y)].size()); ++x)
+        if (c.rows[std::size_t(y)][std::size_t(x)] == 'p') p = {x, y};
+    EXPECT_EQ(MayCut(a, p, head), c.want) << c.name;
+  }
+}
+
 // Walled off alone at the gap between two rooms: the way down into the gap hugs the most wall,
 // but keeps only one room. With the chambers weighed it goes into a room.
 TEST(ChamberEstimate, AloneTheExpertKeepsBothRooms) {
