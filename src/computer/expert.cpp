@@ -423,9 +423,7 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
 
 // A way from which one path visits clearly fewer pixels than from the best is left out: the
 // room of a region it shares with the others cannot tell them apart.
-void TExpert::WeighChambers(const TArena& arena, int rider, const TExpertView& view,
-                            Candidates& cands, int n) {
-  const RiderMind& m = minds_[std::size_t(rider)];
+void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n) {
   const int budget = m.separated ? tuning_.ChamberAloneBudget : tuning_.ChamberContestBudget;
   if (budget <= 0 || n < 2) return;
   // Only ways whose rooms count alike are left to weigh.
@@ -445,13 +443,7 @@ void TExpert::WeighChambers(const TArena& arena, int rider, const TExpertView& v
   TPoint ways[4];
   for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
   std::array<long, 4> value{};
-  TPoint rivals[kMaxPlayers];
-  int nrivals = 0;
-  if (!m.separated && tuning_.ChamberTerritory)
-    for (int o = 0; o < view.Players && o < kMaxPlayers; ++o)
-      if (o != rider && view.Riding[std::size_t(o)]) rivals[nrivals++] = view.Heads[std::size_t(o)];
-  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value, rivals,
-                    nrivals);
+  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value);
   work_.FillPixels += chambers_.Work();
   std::array<bool, 4> cut{};
   ShortWays(value, n, tuning_.ChamberSlackPct, cut);
@@ -561,7 +553,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     MeasureRooms(arena, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
-    WeighChambers(arena, rider, view, cands, n);
+    WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);
   }

@@ -81,8 +81,6 @@ struct TExpertTuning {
   int ChamberAloneBudget;
   int ChamberContestBudget;
   int ChamberSlackPct;
-  // While contesting, the chambers count only the pixels it reaches before every other head.
-  bool ChamberTerritory;
   // Only where one of the ways may cut its region (MayCut).
   bool ChamberLocal;
 };
@@ -116,7 +114,6 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .ChamberAloneBudget = 0,
                                              .ChamberContestBudget = 0,
                                              .ChamberSlackPct = 3,
-                                             .ChamberTerritory = false,
                                              .ChamberLocal = false};
 
 // Work done by the last decision, for measurements.
@@ -185,8 +182,7 @@ class TExpert {
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
   void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
-  void WeighChambers(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
-                     int n);
+  void WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n);
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
   int Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const;
   long FloorRoom(const RiderMind& m, long best_room) const;

@@ -33,17 +33,11 @@ void TChamberEstimate::Reserve(int cw, int ch, int budget) {
 }
 
 int TChamberEstimate::Next(int v) {
-  if (v == out_) {
-    while (rim_next_ < nrim_) {
-      const int w = rim_[std::size_t(rim_next_++)];
-      if (node_[std::size_t(w)].lost == 0) return w;
-    }
-    return -1;
-  }
+  if (v == out_) return rim_next_ < nrim_ ? rim_[std::size_t(rim_next_++)] : -1;
   Node& a = node_[std::size_t(v)];
   while (a.it < 5) {
     const int w = a.next[a.it++];
-    if (w >= 0 && node_[std::size_t(w)].lost == 0) return w;
+    if (w >= 0) return w;
   }
   return -1;
 }
@@ -108,33 +102,6 @@ long TChamberEstimate::Walk(int root) {
   return Chamber(root);
 }
 
-// Breadth first from the rivals' heads over the gathered pixels: those a rival reaches no later
-// than the rider are lost to it. A rival outside them comes in through the unexplored rest,
-// which stays the rider's.
-void TChamberEstimate::ClaimForRivals(const TPoint* rivals, int nrivals) {
-  int tail = 0;
-  for (int r = 0; r < nrivals; ++r)
-    for (int d = 0; d < 4; ++d) {
-      const int nx = rivals[r].X + kDx[d], ny = rivals[r].Y + kDy[d];
-      if (nx < 0 || ny < 0 || nx >= cw_ || ny >= ch_) continue;
-      const int id = id_[std::size_t(ny) * std::size_t(cw_) + std::size_t(nx)];
-      if (id < 0 || node_[std::size_t(id)].rival_dist >= 0) continue;
-      node_[std::size_t(id)].rival_dist = 1;
-      stack_[std::size_t(tail++)] = id;
-    }
-  for (int at = 0; at < tail; ++at) {
-    Node& a = node_[std::size_t(stack_[std::size_t(at)])];
-    if (a.rival_dist <= a.dist) a.lost = 1;
-    for (int d = 0; d < 4; ++d) {
-      const int w = a.next[d];
-      if (w < 0 || node_[std::size_t(w)].rival_dist >= 0) continue;
-      node_[std::size_t(w)].rival_dist = a.rival_dist + 1;
-      stack_[std::size_t(tail++)] = w;
-    }
-  }
-  work_ += tail;
-}
-
 void TChamberEstimate::Mark(TPoint p, std::int32_t id) {
   if (p.X >= 0 && p.Y >= 0 && p.X < cw_ && p.Y < ch_)
     id_[std::size_t(p.Y) * std::size_t(cw_) + std::size_t(p.X)] = id;
@@ -142,8 +109,7 @@ void TChamberEstimate::Mark(TPoint p, std::int32_t id) {
 
 void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, TPoint head,
                                const TPoint* blocked, int nblocked, int budget,
-                               std::array<long, 4>& value, const TPoint* rivals,
-                               int nrivals) {
+                               std::array<long, 4>& value) {
   work_ = 0;
   value.fill(0);
   budget = std::min(budget, cap_ - 1);
@@ -160,9 +126,6 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
     Node& a = node_[std::size_t(nodes_)];
     for (std::int32_t& m : a.next) m = -1;
     a.colour = std::uint8_t((x + y) & 1);
-    a.lost = 0;
-    a.dist = 1;
-    a.rival_dist = -1;
     return nodes_++;
   };
   // Gather: breadth first from every way at once, so that the ways are weighed over the same
@@ -186,7 +149,6 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
       if (id == -1 && shown[q] == clBlack) {
         if (nodes_ < budget) {
           id = gather(nx, ny, q);
-          node_[std::size_t(id)].dist = node_[std::size_t(at)].dist + 1;
         } else if (node_[std::size_t(at)].next[4] < 0) {
           node_[std::size_t(at)].next[4] = budget;  // the node beyond, numbered after the rest
           rim_[std::size_t(nrim_++)] = at;
@@ -201,12 +163,8 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
   out_ = nrim_ > 0 ? nodes_ : -1;
   // Fewer pixels than the budget were gathered only when nothing is beyond them; else the node
   // beyond is numbered budget, which is nodes_.
-  if (out_ >= 0) {
-    node_[std::size_t(out_)].colour = 0;
-    node_[std::size_t(out_)].lost = 0;
-  }
+  if (out_ >= 0) node_[std::size_t(out_)].colour = 0;
   work_ += nodes_;
-  if (nrivals > 0) ClaimForRivals(rivals, nrivals);
   // When the first pass finds no cut pixel, its region is one chamber whichever way enters it:
   // the other ways into it are worth the same.
   bool one_chamber = false;
@@ -214,7 +172,7 @@ void TChamberEstimate::Measure(const TArena& arena, const TPoint* ways, int n, T
   std::uint32_t first_pass = 0;
   for (int i = 0; i < n; ++i) {
     const int r = root[std::size_t(i)];
-    if (r < 0 || node_[std::size_t(r)].lost != 0) continue;
+    if (r < 0) continue;
     if (one_chamber && node_[std::size_t(r)].seen == first_pass) {
       value[std::size_t(i)] = first;
       continue;

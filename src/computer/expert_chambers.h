@@ -28,11 +28,9 @@ class TChamberEstimate {
 
   // ways: the free pixels beside the head, n (1 to 4) of them; the head and blocked (nblocked
   // pixels about to be taken) count as solid. Leaves in value[i] what one path from ways[i] may
-  // visit. With rivals (nrivals other heads), only the pixels the rider reaches before all of
-  // them count, as if the rest were solid.
+  // visit.
   void Measure(const TArena& arena, const TPoint* ways, int n, TPoint head, const TPoint* blocked,
-               int nblocked, int budget, std::array<long, 4>& value,
-               const TPoint* rivals = nullptr, int nrivals = 0);
+               int nblocked, int budget, std::array<long, 4>& value);
 
   // Pixels gathered and passes over them by the last Measure, for measurements.
   int Work() const { return work_; }
@@ -51,11 +49,8 @@ class TChamberEstimate {
     long best;            // the best part hanging off its chamber
     std::uint8_t it;      // the next of next[] to try
     std::uint8_t colour;
-    std::uint8_t big;   // its chamber holds the node beyond
-    std::uint8_t lost;  // a rival reaches it first, or as soon
-    std::int32_t dist, rival_dist;  // steps from the head, and from the nearest rival
+    std::uint8_t big;  // its chamber holds the node beyond
   };
-  void ClaimForRivals(const TPoint* rivals, int nrivals);
 
   int cw_ = 0, ch_ = 0, cap_ = 0;
   std::vector<std::int32_t> id_;  // per pixel: its node, -1 not gathered, -2 taken as solid
