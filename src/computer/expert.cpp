@@ -424,7 +424,10 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
 // A way from which one path visits clearly fewer pixels than from the best is left out: the
 // room of a region it shares with the others cannot tell them apart.
 void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n) {
-  const int budget = m.separated ? tuning_.ChamberAloneBudget : tuning_.ChamberContestBudget;
+  const bool small = long(cw_) * ch_ < tuning_.ChamberContestArea;
+  const int budget = m.separated ? tuning_.ChamberAloneBudget
+                     : small     ? tuning_.ChamberContestBudget
+                                 : 0;
   if (budget <= 0 || n < 2) return;
   // Only ways whose rooms count alike are left to weigh.
   long best_room = 0;

@@ -83,6 +83,9 @@ struct TExpertTuning {
   int ChamberSlackPct;
   // Only where one of the ways may cut its region (MayCut).
   bool ChamberLocal;
+  // While contesting, only in arenas of fewer pixels than this (at 1920 x 1080 the ladder found
+  // it weaker one against three).
+  int ChamberContestArea;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -111,10 +114,11 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20,
-                                             .ChamberAloneBudget = 0,
-                                             .ChamberContestBudget = 0,
+                                             .ChamberAloneBudget = 3000,
+                                             .ChamberContestBudget = 1000,
                                              .ChamberSlackPct = 3,
-                                             .ChamberLocal = false};
+                                             .ChamberLocal = true,
+                                             .ChamberContestArea = 1500000};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
