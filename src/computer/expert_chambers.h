@@ -36,7 +36,7 @@ class TChamberEstimate {
   int Work() const { return work_; }
 
  private:
-  int Next(int v);    // v's next neighbour in the depth-first pass, -1 when none is left
+  int Next(int v);  // v's next neighbour in the depth-first pass, -1 when none is left
   long Walk(int root);
   void Mark(TPoint p, std::int32_t id);
   long Chamber(int v) const;
@@ -53,8 +53,8 @@ class TChamberEstimate {
   };
 
   int cw_ = 0, ch_ = 0, cap_ = 0;
-  std::vector<std::int32_t> id_;  // per pixel: its node, -1 not gathered, -2 taken as solid
-  std::vector<Node> node_;        // the pixels gathered, then the one beyond them
+  std::vector<std::int32_t> id_;    // per pixel: its node, -1 not gathered, -2 taken as solid
+  std::vector<Node> node_;          // the pixels gathered, then the one beyond them
   std::vector<std::uint32_t> pix_;  // each gathered pixel, y << 16 | x
   std::vector<std::int32_t> stack_;
   std::vector<std::int32_t> rim_;  // nodes joined to the one beyond

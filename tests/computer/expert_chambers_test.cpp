@@ -50,8 +50,11 @@ TEST(ChamberEstimate, CountsWhatOnePathCanVisit) {
       {"two rooms", kTwoRooms, {{-1, 0}, {0, 1}, {1, 0}}, 100, {18, 10, 18}},
       // A pocket of 3 filled to its end, against a corridor longer than the budget: the
       // unexplored rest counts as big, not as the dead end the budget left.
-      {"pocket and long corridor", {std::string(106, '#'), corridor, std::string(106, '#')},
-       {{-1, 0}, {1, 0}}, 20, {3, kOut + 17}},
+      {"pocket and long corridor",
+       {std::string(106, '#'), corridor, std::string(106, '#')},
+       {{-1, 0}, {1, 0}},
+       20,
+       {3, kOut + 17}},
       // A 2 x 3 room entered at a corner: 6 pixels, 3 of each colour, one path visits them all.
       {"small room", {"#####", "#...#", "#...#", "##A##"}, {{0, -1}}, 100, {6}},
   };
@@ -81,7 +84,7 @@ TEST(ChamberEstimate, LeavesOutClearlyShorterWays) {
   };
   const std::vector<Case> cases{
       {{18, 10, 18, 0}, 3, {false, true, false, false}},
-      {{100, 98, 0, 0}, 2, {false, false, false, false}},    // within 3 %
+      {{100, 98, 0, 0}, 2, {false, false, false, false}},        // within 3 %
       {{kOut + 5, 4000, 0, 0}, 2, {false, true, false, false}},  // stays inside
       {{kOut + 1000, kOut + 990, kOut + 500, 0}, 3, {false, false, true, false}},
   };
@@ -105,7 +108,8 @@ TEST(ChamberEstimate, TellsWhereAStepMayCut) {
       {"along a lane", {"#####", "#Ap..", "#####"}, false},
       {"along a wall", {"#####", "#Ap..", "#...."}, false},
       {"across a lane", {"##.##", "#Ap##", "##.##"}, true},
-      {"into the gap between two rooms", {"#...#...#", "#...A...#", "#...p...#", "#########"},
+      {"into the gap between two rooms",
+       {"#...#...#", "#...A...#", "#...p...#", "#########"},
        true},
       {"two sides the corner between them solid", {"##.##", "#Ap.#", "#####"}, true},
       {"two sides joined round the corner", {"##..#", "#Ap.#", "#####"}, false},
