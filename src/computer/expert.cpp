@@ -74,6 +74,8 @@ void TExpert::Reserve(int cw, int ch) {
   count_.assign(n, 0);
   search_.Reserve(int(n));
   duel_.Reserve(tuning_.DuelRadius, tuning_.DuelBudget);
+  const int chamber_budget = std::max(tuning_.ChamberAloneBudget, tuning_.ChamberContestBudget);
+  if (chamber_budget > 0) chambers_.Reserve(cw, ch, chamber_budget);
   cqueue_.assign(n, 0);
   comp_.assign(n, -1);
   comp_size_.assign(n, 0);
@@ -419,6 +421,42 @@ void TExpert::DiscountLanes(const RiderMind& m, Candidates& cands, int n) const 
   }
 }
 
+// A way from which one path visits clearly fewer pixels than from the best is left out: the
+// room of a region it shares with the others cannot tell them apart.
+void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n) {
+  const bool small = long(cw_) * ch_ < tuning_.ChamberContestArea;
+  const int budget = m.separated ? tuning_.ChamberAloneBudget
+                     : small     ? tuning_.ChamberContestBudget
+                                 : 0;
+  if (budget <= 0 || n < 2) return;
+  // Only ways whose rooms count alike are left to weigh.
+  long best_room = 0;
+  for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
+  const long floor_room = FloorRoom(m, best_room);
+  int alike = 0;
+  for (int i = 0; i < n; ++i) {
+    const Candidate& c = cands[std::size_t(i)];
+    if (c.room >= (c.exact ? best_room : floor_room)) ++alike;
+  }
+  if (alike < 2) return;
+  bool may_cut = false;
+  for (int i = 0; i < n; ++i)
+    may_cut = may_cut || MayCut(arena, {cands[std::size_t(i)].x, cands[std::size_t(i)].y}, head_);
+  if (!may_cut && tuning_.ChamberLocal) return;
+  TPoint ways[4];
+  for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
+  std::array<long, 4> value{};
+  chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value);
+  work_.FillPixels += chambers_.Work();
+  std::array<bool, 4> cut{};
+  ShortWays(value, n, tuning_.ChamberSlackPct, cut);
+  for (int i = 0; i < n; ++i)
+    if (cut[std::size_t(i)]) {
+      cands[std::size_t(i)].room = 0;
+      cands[std::size_t(i)].exact = true;
+    }
+}
+
 // With another head close by, the pixel duel weighs each way against the nearest one's replies.
 bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
                         int n) {
@@ -445,15 +483,19 @@ bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view,
   return true;
 }
 
+// Walled off alone, the region it keeps is all it has left: only estimates within a few
+// percent of the best count alike. While others contest the ground, within a wider margin.
+long TExpert::FloorRoom(const RiderMind& m, long best_room) const {
+  return best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
+         : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
+                       : best_room - best_room * tuning_.ContestSlackPct / 100;
+}
+
 // Room first, then the weights among the ways with room enough.
 int TExpert::Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const {
   long best_room = 0;
   for (int i = 0; i < n; ++i) best_room = std::max(best_room, cands[std::size_t(i)].room);
-  // Walled off alone, the region it keeps is all it has left: only estimates within a few
-  // percent count alike. While others contest the ground, within a wider margin.
-  const long floor_room = best_room == LONG_MAX || best_room < tuning_.FillBudget ? best_room
-                          : m.separated ? best_room - best_room * tuning_.AloneSlackPct / 100
-                                        : best_room - best_room * tuning_.ContestSlackPct / 100;
+  const long floor_room = FloorRoom(m, best_room);
   // Holding most of the ground already, it stops drawing lines across it and fills it.
   const bool fight = !m.separated && !m.secure && m.want_dir >= 0 && m.rival_near;
   long best = LONG_MIN;
@@ -514,6 +556,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     MeasureRooms(arena, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
+    WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_chambers.h"
 #include "computer/expert_duel.h"
 #include "computer/expert_search.h"
 #include "engine/arena.h"
@@ -73,6 +74,18 @@ struct TExpertTuning {
   // while others contest the ground.
   int AloneSlackPct;
   int ContestSlackPct;
+  // The chambers of the region behind the ways (expert_chambers.h), over at most this many
+  // pixels: a way from which one path visits fewer pixels than from the best, by more than
+  // ChamberSlackPct percent, is left out. Walled off alone, and while others contest the
+  // ground; 0: not weighed.
+  int ChamberAloneBudget;
+  int ChamberContestBudget;
+  int ChamberSlackPct;
+  // Only where one of the ways may cut its region (MayCut).
+  bool ChamberLocal;
+  // While contesting, only in arenas of fewer pixels than this (at 1920 x 1080 the ladder found
+  // it weaker one against three).
+  int ChamberContestArea;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -100,7 +113,12 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelWeight = 5,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
-                                             .ContestSlackPct = 20};
+                                             .ContestSlackPct = 20,
+                                             .ChamberAloneBudget = 3000,
+                                             .ChamberContestBudget = 1000,
+                                             .ChamberSlackPct = 3,
+                                             .ChamberLocal = true,
+                                             .ChamberContestArea = 1500000};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -168,8 +186,10 @@ class TExpert {
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
   void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
+  void WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n);
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
   int Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const;
+  long FloorRoom(const RiderMind& m, long best_room) const;
 
   void Prepare(const TArena& arena, int round);
   void RecountBlock(const TArena& arena, int bx, int by);
@@ -201,6 +221,7 @@ class TExpert {
   std::vector<int> cqueue_;
   TCoarseSearch search_;
   TPixelDuel duel_;
+  TChamberEstimate chambers_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
   bool round_start_ = true;

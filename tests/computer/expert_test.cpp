@@ -146,13 +146,14 @@ TEST(Expert, FillsAgainWhenBothWaysOutgrowTheFirstFill) {
 }
 
 // A flying bullet of another rider coming down the row: the way into its path is not taken,
-// though without the bullet it is the better way.
+// though without the bullet it is the better way. The room above opens only beside the head (a
+// room reached from the row too would be worth filling first, on the way out).
 TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
   const std::vector<std::string> rows{
       "##############################",  //
       "#......#######################",  //
       "#......#######################",  //
-      "#......#######################",  //
+      "#.....########################",  //
       "#####A.......................#",  //
       "#####.#......................#",  //
       "#####.#......................#",  //

@@ -156,6 +156,8 @@ const std::vector<Scenario>& Scenarios() {
 
 TMatchSettings SettingsOf(const Scenario& sc) {
   TMatchSettings s;
+  // The logs were pinned from the loop the steppable match replaced, when the Expert was 1.0's.
+  s.ExpertRelease = "1.0";
   s.Players = sc.players;
   s.Rounds = sc.rounds;
   if (sc.bullets) {
