@@ -4,7 +4,7 @@ namespace vortelle {
 
 namespace {
 
-// 1.0's Expert as it was. Fields added since are left out, so they stay off (zero).
+// 1.0's Expert as it was; what came since is off.
 constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .FillGrowth = 4,
                                   .FillGrowFactor = 4,
@@ -30,7 +30,12 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .DuelWeight = 5,
                                   .DuelBudget = 4000,
                                   .AloneSlackPct = 3,
-                                  .ContestSlackPct = 20};
+                                  .ContestSlackPct = 20,
+                                  .ChamberAloneBudget = 0,
+                                  .ChamberContestBudget = 0,
+                                  .ChamberSlackPct = 0,
+                                  .ChamberLocal = false,
+                                  .ChamberContestArea = 0};
 
 struct TRelease {
   std::string_view Version;
