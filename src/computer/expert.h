@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_alphabeta.h"
 #include "computer/expert_duel.h"
 #include "computer/expert_search.h"
 #include "engine/arena.h"
@@ -73,6 +74,11 @@ struct TExpertTuning {
   // while others contest the ground.
   int AloneSlackPct;
   int ContestSlackPct;
+  // Block steps each side takes in the territory search: 0 or 1, one each (TCoarseSearch); more,
+  // an alpha-beta search deepened up to this many (TCoarseAlphaBeta), its deeper passes bounded
+  // by SearchWork blocks visited in all.
+  int SearchMoves;
+  int SearchWork;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -100,7 +106,9 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelWeight = 5,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
-                                             .ContestSlackPct = 20};
+                                             .ContestSlackPct = 20,
+                                             .SearchMoves = 0,
+                                             .SearchWork = 0};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -200,6 +208,7 @@ class TExpert {
   bool labels_dirty_ = true;
   std::vector<int> cqueue_;
   TCoarseSearch search_;
+  TCoarseAlphaBeta alphabeta_;
   TPixelDuel duel_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
