@@ -73,6 +73,7 @@ void TExpert::Reserve(int cw, int ch) {
   const std::size_t n = std::size_t(gw_) * std::size_t(gh_);
   count_.assign(n, 0);
   search_.Reserve(int(n));
+  if (tuning_.SearchMoves >= 2) alphabeta_.Reserve(int(n));
   duel_.Reserve(tuning_.DuelRadius, tuning_.DuelBudget);
   const int chamber_budget = std::max(tuning_.ChamberAloneBudget, tuning_.ChamberContestBudget);
   if (chamber_budget > 0) chambers_.Reserve(cw, ch, chamber_budget);
@@ -185,9 +186,13 @@ void TExpert::Evaluate(int rider, const TExpertView& view, int x, int y) {
     return;
   }
   const TCoarseGrid grid{count_.data(), gw_, gh_};
+  const bool deep = tuning_.SearchMoves >= 2;
   const TCoarseChoice c =
-      search_.Search(grid, mine_block, m.heading, sources, ns, m.want_dir, tuning_.SearchReplies);
-  work_.CoarseBlocks += search_.Work();
+      deep ? alphabeta_.Search(grid, mine_block, m.heading, sources, ns, m.want_dir,
+                               tuning_.SearchMoves, tuning_.SearchWork)
+           : search_.Search(grid, mine_block, m.heading, sources, ns, m.want_dir,
+                            tuning_.SearchReplies);
+  work_.CoarseBlocks += deep ? alphabeta_.Work() : search_.Work();
   // Keep the way it was going unless another is clearly better, so that it does not circle
   // around a block.
   const long margin = long(gw_) * gh_ * tuning_.SwitchMarginPermille / 1000;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "computer/expert_alphabeta.h"
 #include "computer/expert_chambers.h"
 #include "computer/expert_duel.h"
 #include "computer/expert_search.h"
@@ -86,6 +87,11 @@ struct TExpertTuning {
   // While contesting, only in arenas of fewer pixels than this (at 1920 x 1080 the ladder found
   // it weaker one against three).
   int ChamberContestArea;
+  // Block steps each side takes in the territory search: 0 or 1, one each (TCoarseSearch); more,
+  // an alpha-beta search deepened up to this many (TCoarseAlphaBeta), its deeper passes bounded
+  // by SearchWork blocks visited in all.
+  int SearchMoves;
+  int SearchWork;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -118,7 +124,9 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .ChamberContestBudget = 1000,
                                              .ChamberSlackPct = 3,
                                              .ChamberLocal = true,
-                                             .ChamberContestArea = 1500000};
+                                             .ChamberContestArea = 1500000,
+                                             .SearchMoves = 0,
+                                             .SearchWork = 0};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -220,6 +228,7 @@ class TExpert {
   bool labels_dirty_ = true;
   std::vector<int> cqueue_;
   TCoarseSearch search_;
+  TCoarseAlphaBeta alphabeta_;
   TPixelDuel duel_;
   TChamberEstimate chambers_;
   int refresh_next_ = 0;

@@ -35,7 +35,9 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .ChamberContestBudget = 0,
                                   .ChamberSlackPct = 0,
                                   .ChamberLocal = false,
-                                  .ChamberContestArea = 0};
+                                  .ChamberContestArea = 0,
+                                  .SearchMoves = 0,
+                                  .SearchWork = 0};
 
 struct TRelease {
   std::string_view Version;
