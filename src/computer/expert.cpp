@@ -35,12 +35,6 @@ int DirOf(const TPlayerConst& p, char heading) {
   return -1;
 }
 
-// Longest path a region of a cells of the start's colour and b of the other can hold: a walk
-// alternates colours, so the scarcer colour bounds it.
-int ParityBound(int a, int b) {
-  return a > b ? 2 * b + 1 : 2 * a;
-}
-
 }  // namespace
 
 void TExpert::Prepare(const TArena& arena, int round) {
@@ -66,6 +60,8 @@ void TExpert::Reserve(int cw, int ch) {
   long most = tuning_.FillBudget;
   for (int g = 0; g < tuning_.FillGrowth; ++g) most *= tuning_.FillGrowFactor;
   queue_.assign(std::size_t(most) + 8, 0);
+  for (auto& q : race_queue_)
+    q.assign(tuning_.RaceBudget > 0 ? std::size_t(tuning_.RaceBudget) + 8 : 0, 0);
   const double area = double(cw) * double(ch);
   block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
   gw_ = (cw + block_ - 1) / block_;
@@ -512,6 +508,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     if (chosen < 0) chosen = 0;
   } else {
     MeasureRooms(arena, cands, n);
+    RaceRegions(arena, rider, view, cands, n);
     DescribeWays(arena, x, y, cands, n);
     DiscountLanes(m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);

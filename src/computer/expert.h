@@ -73,6 +73,12 @@ struct TExpertTuning {
   // while others contest the ground.
   int AloneSlackPct;
   int ContestSlackPct;
+  // Where two or more ways lead into regions too big for the fills, their fills race side by
+  // side over at most this many pixels until the smaller ones run dry (expert_race.cpp). 0: none.
+  int RaceBudget;
+  // In the race, a region another riding head opens onto counts this share of its pixels, in
+  // percent. 100: as many as its own.
+  int RaceSharedPct;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -100,7 +106,13 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelWeight = 5,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
-                                             .ContestSlackPct = 20};
+                                             .ContestSlackPct = 20,
+                                             .RaceBudget = 400000,
+                                             .RaceSharedPct = 50};
+
+// Longest path a region of a cells of the start's colour and b of the other can hold: a walk
+// alternates colours, so the scarcer colour bounds it.
+inline int ParityBound(int a, int b) { return a > b ? 2 * b + 1 : 2 * a; }
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -166,6 +178,8 @@ class TExpert {
   void SearchIfDue(int rider, const TExpertView& view, int x, int y);
   int GatherWays(const TArena& arena, int x, int y, Candidates& cands);
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
+  void RaceRegions(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
+                   int n);  // expert_race.cpp
   void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
@@ -190,6 +204,7 @@ class TExpert {
   std::vector<std::uint32_t> stamp_;
   std::uint32_t stamp_now_ = 0;
   std::vector<std::uint32_t> queue_;
+  std::array<std::vector<std::uint32_t>, 4> race_queue_;  // one per racing region
   // Coarse grid: solid pixels per block of block_ x block_ pixels.
   int block_ = 1, gw_ = 0, gh_ = 0;
   std::vector<std::uint16_t> count_;
