@@ -384,7 +384,22 @@ void TExpert::MeasureRooms(const TArena& arena, Candidates& cands, int n) {
 }
 
 // What lies around each way: solid pixels beside it, and whether it is a one-pixel lane.
-void TExpert::DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const {
+void TExpert::DescribeWays(const TArena& arena, const TExpertView& view, int x, int y,
+                           Candidates& cands, int n) const {
+  // A crashed rider's trail is wiped pixel by pixel: a line drawn along it becomes a wall
+  // between the rider and the ground it frees.
+  TColor fading[kMaxPlayers];
+  int nfading = 0;
+  if (!tuning_.HugFadingTrails)
+    for (int o = 0; o < view.Players && o < kMaxPlayers; ++o)
+      if (!view.Riding[std::size_t(o)]) fading[nfading++] = kPlayers[std::size_t(o)].Color;
+  auto holds = [&](int qx, int qy) {
+    const TColor col = arena.Read(qx, qy);
+    if (col == clBlack) return false;
+    for (int f = 0; f < nfading; ++f)
+      if (col == fading[f]) return false;
+    return true;
+  };
   for (int i = 0; i < n; ++i) {
     Candidate& c = cands[std::size_t(i)];
     int solid = 0;
@@ -392,7 +407,7 @@ void TExpert::DescribeWays(const TArena& arena, int x, int y, Candidates& cands,
       for (int dx = -1; dx <= 1; ++dx) {
         if (dx == 0 && dy == 0) continue;
         const int qx = c.x + dx, qy = c.y + dy;
-        if ((qx == x && qy == y) || arena.Read(qx, qy) != clBlack) ++solid;
+        if ((qx == x && qy == y) || holds(qx, qy)) ++solid;
       }
     c.hug = solid;
     int ways = 0;  // free pixels onwards from it
@@ -509,7 +524,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
   } else {
     MeasureRooms(arena, cands, n);
     RaceRegions(arena, rider, view, cands, n);
-    DescribeWays(arena, x, y, cands, n);
+    DescribeWays(arena, view, x, y, cands, n);
     DiscountLanes(m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);

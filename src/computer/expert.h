@@ -79,6 +79,8 @@ struct TExpertTuning {
   // In the race, a region another riding head opens onto counts this share of its pixels, in
   // percent. 100: as many as its own.
   int RaceSharedPct;
+  // Whether a crashed rider's trail, wiped a pixel a tick, counts as solid for the wall hugging.
+  bool HugFadingTrails;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -108,7 +110,8 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20,
                                              .RaceBudget = 400000,
-                                             .RaceSharedPct = 50};
+                                             .RaceSharedPct = 30,
+                                             .HugFadingTrails = false};
 
 // Longest path a region of a cells of the start's colour and b of the other can hold: a walk
 // alternates colours, so the scarcer colour bounds it.
@@ -180,7 +183,8 @@ class TExpert {
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
   void RaceRegions(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
                    int n);  // expert_race.cpp
-  void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
+  void DescribeWays(const TArena& arena, const TExpertView& view, int x, int y, Candidates& cands,
+                    int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
   int Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const;

@@ -195,6 +195,27 @@ TEST(Expert, RacesTheFillsOfTwoRegionsTooBigForThem) {
   }
 }
 
+// In open ground, a stub of wall two pixels long on the left and a crashed rider's trail on the
+// right: hugging the trail wins while it counts as solid; counted as the ground it will be once
+// wiped, the stub wins.
+TEST(Expert, HugsACrashedRidersTrailOnlyWhenToldTo) {
+  std::vector<std::string> rows(30, std::string(30, '.'));
+  rows.front() = rows.back() = std::string(30, '#');
+  for (std::string& r : rows) r.front() = r.back() = '#';
+  rows[14][13] = rows[15][13] = '#';
+  rows[15][15] = 'A';
+  for (const bool hug_fading : {true, false}) {
+    TArena a;
+    const TPoint head = Draw(a, rows);
+    for (int y = 5; y <= 25; ++y) a.Write(17, y, kPlayers[1].Color);
+    TExpertView v = ViewOf(head);  // rider 2 takes part and has crashed
+    TExpertTuning t = kExpertTuning;
+    t.HugFadingTrails = hug_fading;
+    TExpert e(t);
+    EXPECT_EQ(Steer(e, a, v), hug_fading ? 'l' : 'j') << "hug fading " << hug_fading;
+  }
+}
+
 // A flying bullet of another rider coming down the row: the way into its path is not taken,
 // though without the bullet it is the better way.
 TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
