@@ -35,12 +35,6 @@ int DirOf(const TPlayerConst& p, char heading) {
   return -1;
 }
 
-// Longest path a region of a cells of the start's colour and b of the other can hold: a walk
-// alternates colours, so the scarcer colour bounds it.
-int ParityBound(int a, int b) {
-  return a > b ? 2 * b + 1 : 2 * a;
-}
-
 }  // namespace
 
 void TExpert::Prepare(const TArena& arena, int round) {
@@ -66,6 +60,8 @@ void TExpert::Reserve(int cw, int ch) {
   long most = tuning_.FillBudget;
   for (int g = 0; g < tuning_.FillGrowth; ++g) most *= tuning_.FillGrowFactor;
   queue_.assign(std::size_t(most) + 8, 0);
+  for (auto& q : race_queue_)
+    q.assign(tuning_.RaceBudget > 0 ? std::size_t(tuning_.RaceBudget) + 8 : 0, 0);
   const double area = double(cw) * double(ch);
   block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
   gw_ = (cw + block_ - 1) / block_;
@@ -395,7 +391,22 @@ void TExpert::MeasureRooms(const TArena& arena, Candidates& cands, int n) {
 }
 
 // What lies around each way: solid pixels beside it, and whether it is a one-pixel lane.
-void TExpert::DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const {
+void TExpert::DescribeWays(const TArena& arena, const TExpertView& view, int x, int y,
+                           Candidates& cands, int n) const {
+  // A crashed rider's trail is wiped pixel by pixel: a line drawn along it becomes a wall
+  // between the rider and the ground it frees.
+  TColor fading[kMaxPlayers];
+  int nfading = 0;
+  if (!tuning_.HugFadingTrails)
+    for (int o = 0; o < view.Players && o < kMaxPlayers; ++o)
+      if (!view.Riding[std::size_t(o)]) fading[nfading++] = kPlayers[std::size_t(o)].Color;
+  auto holds = [&](int qx, int qy) {
+    const TColor col = arena.Read(qx, qy);
+    if (col == clBlack) return false;
+    for (int f = 0; f < nfading; ++f)
+      if (col == fading[f]) return false;
+    return true;
+  };
   for (int i = 0; i < n; ++i) {
     Candidate& c = cands[std::size_t(i)];
     int solid = 0;
@@ -403,7 +414,7 @@ void TExpert::DescribeWays(const TArena& arena, int x, int y, Candidates& cands,
       for (int dx = -1; dx <= 1; ++dx) {
         if (dx == 0 && dy == 0) continue;
         const int qx = c.x + dx, qy = c.y + dy;
-        if ((qx == x && qy == y) || arena.Read(qx, qy) != clBlack) ++solid;
+        if ((qx == x && qy == y) || holds(qx, qy)) ++solid;
       }
     c.hug = solid;
     int ways = 0;  // free pixels onwards from it
@@ -559,7 +570,8 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     if (chosen < 0) chosen = 0;
   } else {
     MeasureRooms(arena, cands, n);
-    DescribeWays(arena, x, y, cands, n);
+    RaceRegions(arena, rider, view, cands, n);
+    DescribeWays(arena, view, x, y, cands, n);
     DiscountLanes(m, cands, n);
     WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);

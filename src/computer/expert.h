@@ -92,6 +92,14 @@ struct TExpertTuning {
   // by SearchWork blocks visited in all.
   int SearchMoves;
   int SearchWork;
+  // Where two or more ways lead into regions too big for the fills, their fills race side by
+  // side over at most this many pixels until the smaller ones run dry (expert_race.cpp). 0: none.
+  int RaceBudget;
+  // In the race, a region another riding head opens onto counts this share of its pixels, in
+  // percent. 100: as many as its own.
+  int RaceSharedPct;
+  // Whether a crashed rider's trail, wiped a pixel a tick, counts as solid for the wall hugging.
+  bool HugFadingTrails;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -126,7 +134,10 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .ChamberLocal = true,
                                              .ChamberContestArea = 1500000,
                                              .SearchMoves = 0,
-                                             .SearchWork = 0};
+                                             .SearchWork = 0,
+                                             .RaceBudget = 400000,
+                                             .RaceSharedPct = 30,
+                                             .HugFadingTrails = false};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -192,7 +203,10 @@ class TExpert {
   void SearchIfDue(int rider, const TExpertView& view, int x, int y);
   int GatherWays(const TArena& arena, int x, int y, Candidates& cands);
   void MeasureRooms(const TArena& arena, Candidates& cands, int n);
-  void DescribeWays(const TArena& arena, int x, int y, Candidates& cands, int n) const;
+  void RaceRegions(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
+                   int n);  // expert_race.cpp
+  void DescribeWays(const TArena& arena, const TExpertView& view, int x, int y, Candidates& cands,
+                    int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
   void WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n);
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
@@ -218,6 +232,7 @@ class TExpert {
   std::vector<std::uint32_t> stamp_;
   std::uint32_t stamp_now_ = 0;
   std::vector<std::uint32_t> queue_;
+  std::array<std::vector<std::uint32_t>, 4> race_queue_;  // one per racing region
   // Coarse grid: solid pixels per block of block_ x block_ pixels.
   int block_ = 1, gw_ = 0, gh_ = 0;
   std::vector<std::uint16_t> count_;

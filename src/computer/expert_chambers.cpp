@@ -9,11 +9,6 @@ namespace {
 constexpr int kDx[4] = {1, 0, -1, 0};
 constexpr int kDy[4] = {0, 1, 0, -1};
 
-// Longest path a chamber of a pixels of its entry's colour and b of the other can hold.
-long ParityBound(long a, long b) {
-  return a > b ? 2 * b + 1 : 2 * a;
-}
-
 }  // namespace
 
 void TChamberEstimate::Reserve(int cw, int ch, int budget) {

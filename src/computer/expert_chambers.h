@@ -8,6 +8,10 @@
 
 namespace vortelle {
 
+// Longest path a region of a pixels of its entry's colour and b of the other can hold: a path
+// alternates the two colours of a checkerboard, so the scarcer one bounds it.
+inline long ParityBound(long a, long b) { return a > b ? 2 * b + 1 : 2 * a; }
+
 // How many pixels one path from each of a rider's ways can still visit, counted by the region's
 // chambers: a part of the region entered through a cut pixel (one whose removal splits the
 // region) can be left only through another cut pixel further in, so of the parts hanging off a

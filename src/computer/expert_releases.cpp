@@ -37,7 +37,10 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .ChamberLocal = false,
                                   .ChamberContestArea = 0,
                                   .SearchMoves = 0,
-                                  .SearchWork = 0};
+                                  .SearchWork = 0,
+                                  .RaceBudget = 0,
+                                  .RaceSharedPct = 0,
+                                  .HugFadingTrails = true};
 
 struct TRelease {
   std::string_view Version;

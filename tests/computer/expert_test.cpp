@@ -145,6 +145,77 @@ TEST(Expert, FillsAgainWhenBothWaysOutgrowTheFirstFill) {
   }
 }
 
+// Left, a room of 140 pixels that the first fill reaches; right, a lane longer than the first
+// fill into a room of 252. Estimated, the lane looks like no more than the fill and the room on
+// the left wins; racing the two fills finds the left room runs dry first, unless the race's
+// budget runs out before it does. With another rider in the larger room, that room is worth
+// less than the smaller one the rider has to itself. Mirrored, the same.
+TEST(Expert, RacesTheFillsOfTwoRegionsTooBigForThem) {
+  std::vector<std::string> rows(30, std::string(40, '#'));
+  for (int y = 1; y <= 14; ++y)
+    for (int x = 1; x <= 10; ++x) rows[std::size_t(y)][std::size_t(x)] = '.';
+  for (int x = 11; x <= 38; ++x) rows[10][std::size_t(x)] = '.';
+  for (int y = 11; y <= 14; ++y) rows[std::size_t(y)][38] = '.';
+  for (int y = 15; y <= 28; ++y)
+    for (int x = 21; x <= 38; ++x) rows[std::size_t(y)][std::size_t(x)] = '.';
+  rows[10][20] = 'A';
+  std::vector<std::string> mirrored;
+  for (const std::string& r : rows) mirrored.emplace_back(r.rbegin(), r.rend());
+  struct RaceCase {
+    const char* name;
+    int race_budget, shared_pct;
+    bool rival;  // another rider rides in the larger room
+    char want_plain, want_mirrored;
+  };
+  const std::vector<RaceCase> cases{
+      {"no race: the estimate decides", 0, 50, false, 'j', 'l'},
+      {"race too short to settle it", 60, 50, false, 'j', 'l'},
+      {"race settles it", 2000, 50, false, 'l', 'j'},
+      {"the larger room shared counts half", 2000, 50, true, 'j', 'l'},
+      {"the larger room shared counts whole", 2000, 100, true, 'l', 'j'},
+  };
+  for (const RaceCase& c : cases) {
+    TExpertTuning t = kExpertTuning;
+    t.FillBudget = 20;
+    t.FillGrowth = 0;
+    t.RaceBudget = c.race_budget;
+    t.RaceSharedPct = c.shared_pct;
+    for (const bool mirror : {false, true}) {
+      TArena a;
+      const TPoint head = Draw(a, mirror ? mirrored : rows);
+      TExpertView v = ViewOf(head);
+      if (c.rival) {
+        v.Heads[1] = {mirror ? 39 - 30 : 30, 22};
+        v.Riding[1] = true;
+      }
+      TExpert e(t);
+      EXPECT_EQ(Steer(e, a, v), mirror ? c.want_mirrored : c.want_plain)
+          << c.name << (mirror ? ", mirrored" : "");
+    }
+  }
+}
+
+// In open ground, a stub of wall two pixels long on the left and a crashed rider's trail on the
+// right: hugging the trail wins while it counts as solid; counted as the ground it will be once
+// wiped, the stub wins.
+TEST(Expert, HugsACrashedRidersTrailOnlyWhenToldTo) {
+  std::vector<std::string> rows(30, std::string(30, '.'));
+  rows.front() = rows.back() = std::string(30, '#');
+  for (std::string& r : rows) r.front() = r.back() = '#';
+  rows[14][13] = rows[15][13] = '#';
+  rows[15][15] = 'A';
+  for (const bool hug_fading : {true, false}) {
+    TArena a;
+    const TPoint head = Draw(a, rows);
+    for (int y = 5; y <= 25; ++y) a.Write(17, y, kPlayers[1].Color);
+    TExpertView v = ViewOf(head);  // rider 2 takes part and has crashed
+    TExpertTuning t = kExpertTuning;
+    t.HugFadingTrails = hug_fading;
+    TExpert e(t);
+    EXPECT_EQ(Steer(e, a, v), hug_fading ? 'l' : 'j') << "hug fading " << hug_fading;
+  }
+}
+
 // A flying bullet of another rider coming down the row: the way into its path is not taken,
 // though without the bullet it is the better way. The room above opens only beside the head (a
 // room reached from the row too would be worth filling first, on the way out).
