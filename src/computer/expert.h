@@ -23,6 +23,8 @@ struct TExpertView {
   std::array<TPoint, 4> Heads{};
   std::array<bool, 4> Riding{};  // takes part and has not crashed
   bool BulletsOn = false;
+  // Bullets strike anything but the frame and clear what they strike (the Strong setting).
+  bool StrongBullets = false;
   struct Bullet {
     bool OnBoard = false;  // the rider's alive label
     bool Flying = false;   // launched and not yet struck
@@ -73,6 +75,12 @@ struct TExpertTuning {
   // while others contest the ground.
   int AloneSlackPct;
   int ContestSlackPct;
+  // With Strong bullets, walled into a region that a fill of BreakoutRoom pixels exhausts or
+  // finds no free block in, it fires through a wall when the shot opens at least
+  // BreakoutGainPct percent more room; it looks every BreakoutEvery ticks. 0: never.
+  int BreakoutRoom;
+  int BreakoutGainPct;
+  int BreakoutEvery;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -100,7 +108,10 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelWeight = 5,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
-                                             .ContestSlackPct = 20};
+                                             .ContestSlackPct = 20,
+                                             .BreakoutRoom = 4000,
+                                             .BreakoutGainPct = 50,
+                                             .BreakoutEvery = 4};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -180,6 +191,15 @@ class TExpert {
             bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
+  // Strong shots, expert_breakout.cpp.
+  void PassOwnShot(const TArena& arena, int rider, const TExpertView& view);
+  int PlanBreakout(const TArena& arena, int rider, const TExpertView& view, const Candidates& cands,
+                   int n, int chosen);
+  bool Passable(int x, int y) const {
+    const int k =
+        pass_step_.X != 0 ? (x - pass_from_.X) * pass_step_.X : (y - pass_from_.Y) * pass_step_.Y;
+    return (pass_step_.X != 0 ? y == pass_from_.Y : x == pass_from_.X) && k >= 0 && k < pass_len_;
+  }
   template <typename Self, typename Memory, typename F>
   static void EachRemembered(Self& self, Memory& memory, F f);  // expert_memory.cpp
 
@@ -212,6 +232,11 @@ class TExpert {
   // Pixels a flying enemy bullet is about to cover, for this decision.
   std::array<TPoint, 128> forbidden_{};
   int nforbidden_ = 0;
+  // Pixels its own Strong bullet will have cleared before it gets there, free for this
+  // decision's fills: pass_len_ of them from pass_from_ on by pass_step_.
+  TPoint pass_from_{}, pass_step_{};
+  int pass_len_ = 0;
+  std::array<bool, 4> fire_now_{};  // a shot planned by this tick's decision
 };
 
 struct TExpert::TMemory {
