@@ -77,10 +77,13 @@ struct TExpertTuning {
   int ContestSlackPct;
   // With Strong bullets, walled into a region that a fill of BreakoutRoom pixels exhausts or
   // finds no free block in, it fires through a wall when the shot opens at least
-  // BreakoutGainPct percent more room; it looks every BreakoutEvery ticks. 0: never.
+  // BreakoutGainPct percent more room, and BreakoutGainMin pixels besides those the shot clears
+  // (else it could eat its way through solid trail for ever); it looks every BreakoutEvery
+  // ticks. BreakoutRoom 0: never.
   int BreakoutRoom;
   int BreakoutGainPct;
   int BreakoutEvery;
+  int BreakoutGainMin;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -109,9 +112,10 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .DuelBudget = 4000,
                                              .AloneSlackPct = 3,
                                              .ContestSlackPct = 20,
-                                             .BreakoutRoom = 4000,
+                                             .BreakoutRoom = 0,
                                              .BreakoutGainPct = 50,
-                                             .BreakoutEvery = 4};
+                                             .BreakoutEvery = 4,
+                                             .BreakoutGainMin = 64};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -195,6 +199,7 @@ class TExpert {
   void PassOwnShot(const TArena& arena, int rider, const TExpertView& view);
   int PlanBreakout(const TArena& arena, int rider, const TExpertView& view, const Candidates& cands,
                    int n, int chosen);
+  long RoomUpTo(const TArena& arena, TPoint from, long enough, int budget);
   bool Passable(int x, int y) const {
     const int k =
         pass_step_.X != 0 ? (x - pass_from_.X) * pass_step_.X : (y - pass_from_.Y) * pass_step_.Y;

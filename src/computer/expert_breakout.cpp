@@ -1,6 +1,8 @@
 #include "computer/expert_breakout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "computer/expert.h"
 
@@ -14,6 +16,10 @@ constexpr int kLaunchAhead = 7;
 constexpr int kTailBack = 5;
 // How far a shot or a flight is followed; farther strikes do not open ground worth the ride.
 constexpr int kReachLimit = 160;
+
+// Right, down, left, up.
+constexpr std::array<int, 4> kStepX{1, 0, -1, 0};
+constexpr std::array<int, 4> kStepY{0, 1, 0, -1};
 
 }  // namespace
 
@@ -69,18 +75,14 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
   int ci = 0;
   for (int i = 0; i < n; ++i)
     if (cands[std::size_t(i)].dir == chosen) ci = i;
-  // The room of the way it takes, filled to BreakoutRoom pixels: enough, once it opens onto a
-  // free block.
-  Candidates one{};
-  one[0] = cands[std::size_t(ci)];
-  one[0].filled = false;
+  // The room of the way it takes: big once a fill sees more than BreakoutRoom pixels, counting
+  // the free areas it opens onto; a fill that runs out of budget in narrow ground counts it.
   pass_len_ = 0;
-  Fill(arena, one[0], one, 1, tuning_.BreakoutRoom, false);
-  if (!one[0].exact && one[0].room > tuning_.BreakoutRoom) return chosen;
-  const long own = one[0].exact ? one[0].room : tuning_.BreakoutRoom;
-  const long want = own + own * tuning_.BreakoutGainPct / 100 + 1;
-  const long budget = std::min<long>(want, long(queue_.size()) - 8);
-  if (budget < want) return chosen;
+  const TPoint first{cands[std::size_t(ci)].x, cands[std::size_t(ci)].y};
+  const long own = RoomUpTo(arena, first, long(tuning_.BreakoutRoom) + 1, tuning_.BreakoutRoom);
+  if (own > tuning_.BreakoutRoom) return chosen;
+  const long gain =
+      std::max<long>(own * tuning_.BreakoutGainPct / 100 + 1, tuning_.BreakoutGainMin);
   // The way it takes first, then the others in their order.
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < n; ++i) {
@@ -93,18 +95,73 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
       for (int k = 2; k <= reach && !solid; ++k)
         solid = arena.Read(h.X + k * step.X, h.Y + k * step.Y) != clBlack;
       if (!solid) continue;
-      one[0] = c;
-      one[0].filled = false;
+      // The shot's own pixels open nothing by themselves.
+      const long want = own + gain + reach - 1;
+      if (want > long(queue_.size()) - 8) continue;
       pass_from_ = {h.X + 2 * step.X, h.Y + 2 * step.Y};
       pass_step_ = step;
       pass_len_ = reach - 1;
-      Fill(arena, one[0], one, 1, int(budget), false);
+      const long got = RoomUpTo(arena, {c.x, c.y}, want, int(want));
       pass_len_ = 0;
-      if (one[0].exact) continue;
+      if (got < want) continue;
       fire_now_[std::size_t(rider)] = true;
       return c.dir;
     }
   return chosen;
+}
+
+// A fill from the free pixel from, not through the head, the pixels a bullet or a rider is
+// about to take, nor solid pixels but those of the pass: the pixels it visits, and the free areas
+// of blocks it opens onto, until they make enough. Exhausted, the pixels it visited; out of
+// budget with no free area in sight, the budget.
+long TExpert::RoomUpTo(const TArena& arena, TPoint from, long enough, int budget) {
+  if (++stamp_now_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    stamp_now_ = 1;
+  }
+  const std::uint32_t s = stamp_now_;
+  const TColor* shown = arena.Shown();
+  const std::size_t w = std::size_t(cw_);
+  auto at = [&](int x, int y) { return std::size_t(y) * w + std::size_t(x); };
+  if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
+    stamp_[at(head_.X, head_.Y)] = s;
+  for (int i = 0; i < nforbidden_; ++i) {
+    const TPoint f = forbidden_[std::size_t(i)];
+    if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_) stamp_[at(f.X, f.Y)] = s;
+  }
+  std::array<int, 8> touched{};
+  int ntouched = 0;
+  long area = 0;
+  int head = 0, tail = 0;
+  stamp_[at(from.X, from.Y)] = s;
+  queue_[std::size_t(tail++)] = std::uint32_t(from.Y) << 16 | std::uint32_t(from.X);
+  while (head < tail && tail < budget) {
+    const std::uint32_t q = queue_[std::size_t(head++)];
+    const int x = int(q & 0xFFFFu), y = int(q >> 16);
+    const std::size_t blk = std::size_t(block_of_y_[std::size_t(y)] + block_of_x_[std::size_t(x)]);
+    if (count_[blk] == 0 && ntouched < int(touched.size())) {
+      const int id = comp_[blk];
+      bool seen = id < 0;
+      for (int t = 0; t < ntouched; ++t) seen = seen || touched[std::size_t(t)] == id;
+      if (!seen) {
+        touched[std::size_t(ntouched++)] = id;
+        area += long(comp_size_[std::size_t(id)]) * block_ * block_;
+        if (tail + area >= enough) break;
+      }
+    }
+    for (int d = 0; d < 4; ++d) {
+      const int nx = x + kStepX[std::size_t(d)], ny = y + kStepY[std::size_t(d)];
+      if (nx < 0 || ny < 0 || nx >= cw_ || ny >= ch_) continue;
+      const std::size_t i = at(nx, ny);
+      if (stamp_[i] == s || (shown[i] != clBlack && (pass_len_ == 0 || !Passable(nx, ny))))
+        continue;
+      stamp_[i] = s;
+      queue_[std::size_t(tail++)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
+    }
+  }
+  work_.FillPixels += tail;
+  if (area > 0) return tail + area;
+  return head >= tail ? tail : budget;
 }
 
 }  // namespace vortelle

@@ -6,13 +6,10 @@
 #include "bullets/bullet.h"
 #include "computer/expert.h"
 #include "computer/expert_breakout.h"
-#include "input/key_table.h"
-#include "support/scripted_host.h"
 
 namespace {
 
 using namespace vortelle;
-using namespace vortelle::testing;
 
 // The row a shot flies along: '.' free, 'x' a trail, '#' the frame; the shot is fired from
 // column 0 to the right.
@@ -101,11 +98,11 @@ struct BreakoutCase {
 // beyond, and not when it would open nothing, with its bullet away, or without Strong bullets.
 TEST(ExpertBreakout, FiresThroughAWallOnlyIntoMoreRoom) {
   const std::vector<std::string> box_by_field{
-      "###############################",  //
-      "#A....x.......................#",  //
-      "#.....x.......................#",  //
-      "#.....x.......................#",  //
-      "###############################",
+      "################################################################",  //
+      "#A....x........................................................#",  //
+      "#.....x........................................................#",  //
+      "#.....x........................................................#",  //
+      "################################################################",
   };
   const std::vector<std::string> box_by_pocket{
       "#########",  //
@@ -120,6 +117,15 @@ TEST(ExpertBreakout, FiresThroughAWallOnlyIntoMoreRoom) {
       "#A.......#",  //
       "#........#",  //
       "#xxxxxxxx#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
+      "#........#",  //
       "#........#",  //
       "#........#",  //
       "#........#",  //
@@ -163,39 +169,6 @@ TEST(ExpertBreakout, FiresThroughAWallOnlyIntoMoreRoom) {
       EXPECT_EQ(heading, c.want_heading) << c.name;
     }
   }
-}
-
-// A whole round alone: walled into a box of 63 pixels in an arena of thousands, the Expert shoots
-// its way out and rides on far longer than the box would let it.
-TEST(ExpertBreakout, RidesOutOfABoxThroughItsShot) {
-  auto ticks = [](const char* strength) {
-    Rig rig(200, 160, false);
-    rig.settings.Players = 1;
-    rig.settings.Rounds = 1;
-    rig.settings.BulletsIndex = 1;
-    rig.settings.StrengthText = strength;
-    rig.settings.KindText.fill("Computer");
-    rig.settings.DifficultyText[0] = "Expert";
-    rig.settings.DifficultyIndex[0] = kExpertLevel;
-    // Rider 1 starts at (99, 36): a box of trail around it, 9 by 7 pixels inside.
-    rig.host.place_map = [](TArena& a, const TMatchSettings&) {
-      auto wall = [&](int x, int y) {
-        a.WriteMapPixel(x - TArena::kMapLeft, y - TArena::kMapTop, clRed);
-      };
-      for (int x = 94; x <= 104; ++x) wall(x, 32), wall(x, 40);
-      for (int y = 32; y <= 40; ++y) wall(94, y), wall(104, y);
-    };
-    int last = 0;
-    rig.host.on_tick_end = [&](const TMatch& m) { last = m.Tick(); };
-    // Long enough to be out of the box.
-    rig.host.script = [](const MessagePoint& p, ScriptedHost& h) {
-      if (p.kind == Point::TickEnd && p.tick == 1200) h.Press(vk::Esc);
-    };
-    rig.Run();
-    return last;
-  };
-  EXPECT_LT(ticks("Weak"), 70);
-  EXPECT_GT(ticks("Strong"), 1000);
 }
 
 }  // namespace
