@@ -1,7 +1,8 @@
 // The cost of one Expert decision, in the positions real play brings: riders move as the match
-// moves them (trail pixel, step, crash test; bullets off), rounds follow one another, and only the
-// Expert's calls are timed. Besides the mean per decision it reports the 99th percentile and the
-// slowest decision, and the work (pixels filled, blocks searched) per decision.
+// moves them (trail pixel, step, crash test; bullets off, or Strong bullets fired and stepped as
+// the match does), rounds follow one another, and only the Expert's calls are timed. Besides the
+// mean per decision it reports the 99th percentile and the slowest decision, and the work (pixels
+// filled, blocks searched) per decision.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,10 +14,14 @@
 
 #include <time.h>
 
+#include "bullets/bullet.h"
 #include "computer/expert.h"
+#include "computer/fire.h"
 #include "computer/steer.h"
 #include "engine/arena.h"
+#include "engine/rider_state.h"
 #include "engine/settings.h"
+#include "input/control_board.h"
 #include "maps/place_map.h"
 
 namespace {
@@ -36,11 +41,14 @@ struct TRider {
   bool Riding = true;
 };
 
+// The other riders, in rider order, leaving out the rider itself.
+constexpr std::array<std::array<int, 3>, 4> kOthers{{{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}};
+
 // Four riders on a map; levels[r] is the steering index. Plays on from round to round.
 class TDriver {
  public:
-  TDriver(int cw, int ch, const char* map, std::array<int, 4> levels)
-      : arena_(cw, ch), levels_(levels) {
+  TDriver(int cw, int ch, const char* map, std::array<int, 4> levels, bool strong)
+      : arena_(cw, ch), levels_(levels), strong_(strong) {
     settings_.PremadeMap = map;
     expert_.Reserve(cw, ch);  // as the match does when it starts
     NewRound();
@@ -51,9 +59,11 @@ class TDriver {
   double NextDecision(double& cpu) {
     while (true) {
       if (rider_ == 0) {
+        if (strong_ && tick_ > 0) StepLiveBullets();  // the end of the tick before
         if (Alive() <= 1) NewRound();
         ++tick_;
         random_.Seed(std::uint32_t(1000 + tick_ / 120));
+        if (strong_) StepLiveBullets();
       }
       const int r = rider_;
       rider_ = (rider_ + 1) % 4;
@@ -61,19 +71,25 @@ class TDriver {
       if (!me.Riding) continue;
       const TPlayerConst& p = kPlayers[std::size_t(r)];
       char heading;
+      bool fire = false;
       double took = -1.0;
       if (levels_[std::size_t(r)] == kExpertLevel) {
         TExpertView v;
         v.Round = round_;
         v.Tick = tick_;
         v.Players = 4;
+        v.BulletsOn = v.StrongBullets = strong_;
         for (std::size_t i = 0; i < 4; ++i) {
           v.Heads[i] = riders_[i].Head;
           v.Riding[i] = riders_[i].Riding;
+          const TBulletState& b = bullets_[i];
+          v.Bullets[i] = {
+              board_.AliveLbl[i], board_.AliveLbl[i] && b.StepCount != 0, b.Heading, {b.X, b.Y}};
         }
         const double c0 = ThreadCpuSeconds();
         const Clock::time_point t0 = Clock::now();
         heading = expert_.Steer(arena_, random_, r, v, preferred_);
+        if (strong_) fire = expert_.Fire(arena_, r, v, heading) == 1;
         took = std::chrono::duration<double>(Clock::now() - t0).count();
         cpu = ThreadCpuSeconds() - c0;
         if (cpu > slowest_) {
@@ -86,11 +102,26 @@ class TDriver {
       } else {
         heading = ComputerSteer(arena_, random_, r, me.Head.X, me.Head.Y, levels_[std::size_t(r)],
                                 preferred_);
+        if (strong_) {
+          std::array<TPoint, 3> others;
+          for (std::size_t i = 0; i < 3; ++i)
+            others[i] = riders_[std::size_t(kOthers[std::size_t(r)][i])].Head;
+          fire = ComputerFire(arena_, r, me.Head.X, me.Head.Y, others, 2, heading) == 1;
+        }
+      }
+      TBulletState& b = bullets_[std::size_t(r)];
+      const bool request = fire && b.Cooldown == 0;
+      if (request && b.StepCount == 0) {
+        b.Heading = heading;
+        b.X = me.Head.X;
+        b.Y = me.Head.Y;
       }
       arena_.Write(me.Head.X, me.Head.Y, p.Color);
       const TPoint step = StepOf(p, heading);
       me.Head = {me.Head.X + step.X, me.Head.Y + step.Y};
       if (arena_.Read(me.Head.X, me.Head.Y) != clBlack) me.Riding = false;
+      if (request && BulletStep(r, b, arena_, board_, TStrength::Strong) != TBulletResult::Refused)
+        ++b.StepCount;
       if (took >= 0.0) return took;
     }
   }
@@ -108,8 +139,15 @@ class TDriver {
     for (const TRider& r : riders_) n += r.Riding ? 1 : 0;
     return n;
   }
+  void StepLiveBullets() {
+    for (int r = 0; r < 4; ++r)
+      if (board_.AliveLbl[std::size_t(r)])
+        BulletStep(r, bullets_[std::size_t(r)], arena_, board_, TStrength::Strong);
+  }
   void NewRound() {
     ++round_;
+    board_.AliveLbl.fill(false);
+    bullets_ = {};
     arena_.Clear();
     PlaceMap(arena_, settings_);
     const int w = arena_.MapPictureWidth(), h = arena_.MapPictureHeight();
@@ -135,6 +173,9 @@ class TDriver {
   TArena arena_;
   TMatchSettings settings_;
   std::array<int, 4> levels_;
+  bool strong_;
+  TControlBoard board_;
+  std::array<TBulletState, 4> bullets_{};
   std::array<TRider, 4> riders_{};
   std::array<char, 4> preferred_{};
   TRandom random_;
@@ -148,11 +189,11 @@ class TDriver {
 };
 
 // args: width, height; how many riders (from rider 1) play at Expert, the rest at Hard.
-void BM_ExpertDecision(benchmark::State& state, const char* map) {
+void BM_ExpertDecision(benchmark::State& state, const char* map, bool strong = false) {
   const int experts = int(state.range(2));
   std::array<int, 4> levels{};
   for (int r = 0; r < 4; ++r) levels[std::size_t(r)] = r < experts ? kExpertLevel : 2;
-  TDriver driver(int(state.range(0)), int(state.range(1)), map, levels);
+  TDriver driver(int(state.range(0)), int(state.range(1)), map, levels, strong);
   std::vector<double> took, cpu;
   took.reserve(1 << 20);
   cpu.reserve(1 << 20);
@@ -195,6 +236,14 @@ BENCHMARK_CAPTURE(BM_ExpertDecision, blank, "Blank")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ExpertDecision, logo, "Logo")
     ->Args({1920, 1080, 1})
+    ->Iterations(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// Strong bullets: the Expert's own shots (Fire timed with Steer) and its fills around bullets.
+BENCHMARK_CAPTURE(BM_ExpertDecision, blank_strong, "Blank", true)
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 4})
+    ->Args({400, 300, 1})
     ->Iterations(300000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

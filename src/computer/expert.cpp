@@ -258,7 +258,8 @@ void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int nca
       const int nx = x + kDx[std::size_t(d)], ny = y + kDy[std::size_t(d)];
       if (nx < 0 || ny < 0 || nx >= cw_ || ny >= ch_) continue;
       const std::size_t i = at(nx, ny);
-      if (stamp_[i] == s || shown[i] != clBlack) continue;
+      if (stamp_[i] == s || (shown[i] != clBlack && (pass_len_ == 0 || !Passable(nx, ny))))
+        continue;
       stamp_[i] = s;
       queue_[std::size_t(tail++)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
       for (int k = 0; k < ncand; ++k) {
@@ -560,6 +561,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
   nforbidden_ = 0;
   ForbidBulletPaths(rider, view);
   ForbidRiderReach(arena, rider, view);
+  PassOwnShot(arena, rider, view);
   SearchIfDue(rider, view, x, y);
 
   Candidates cands{};
@@ -576,6 +578,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);
+    chosen = PlanBreakout(arena, rider, view, cands, n, chosen);
   }
   m.heading = chosen;
   const char letter = Letter(p, chosen);
@@ -585,6 +588,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
 
 int TExpert::Fire(const TArena& arena, int rider, const TExpertView& view, char heading) const {
   if (!view.BulletsOn) return 0;
+  if (fire_now_[std::size_t(rider)]) return 1;
   const TPlayerConst& p = kPlayers[std::size_t(rider)];
   const TPoint step = StepOf(p, heading);
   if (step.X == 0 && step.Y == 0) return 0;

@@ -25,6 +25,8 @@ struct TExpertView {
   std::array<TPoint, 4> Heads{};
   std::array<bool, 4> Riding{};  // takes part and has not crashed
   bool BulletsOn = false;
+  // Bullets strike anything but the frame and clear what they strike (the Strong setting).
+  bool StrongBullets = false;
   struct Bullet {
     bool OnBoard = false;  // the rider's alive label
     bool Flying = false;   // launched and not yet struck
@@ -100,6 +102,15 @@ struct TExpertTuning {
   int RaceSharedPct;
   // Whether a crashed rider's trail, wiped a pixel a tick, counts as solid for the wall hugging.
   bool HugFadingTrails;
+  // With Strong bullets, walled into a region that a fill of BreakoutRoom pixels exhausts or
+  // finds no free block in, it fires through a wall when the shot opens at least
+  // BreakoutGainPct percent more room, and BreakoutGainMin pixels besides those the shot clears
+  // (else it could eat its way through solid trail for ever); it looks every BreakoutEvery
+  // ticks. BreakoutRoom 0: never.
+  int BreakoutRoom;
+  int BreakoutGainPct;
+  int BreakoutEvery;
+  int BreakoutGainMin;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -137,7 +148,11 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .SearchWork = 0,
                                              .RaceBudget = 400000,
                                              .RaceSharedPct = 30,
-                                             .HugFadingTrails = false};
+                                             .HugFadingTrails = false,
+                                             .BreakoutRoom = 0,
+                                             .BreakoutGainPct = 50,
+                                             .BreakoutEvery = 4,
+                                             .BreakoutGainMin = 64};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -222,6 +237,16 @@ class TExpert {
             bool stop_when_shared);
   void Relabel();
   bool Forbidden(int x, int y) const;
+  // Strong shots, expert_breakout.cpp.
+  void PassOwnShot(const TArena& arena, int rider, const TExpertView& view);
+  int PlanBreakout(const TArena& arena, int rider, const TExpertView& view, const Candidates& cands,
+                   int n, int chosen);
+  long RoomUpTo(const TArena& arena, TPoint from, long enough, int budget);
+  bool Passable(int x, int y) const {
+    const int k =
+        pass_step_.X != 0 ? (x - pass_from_.X) * pass_step_.X : (y - pass_from_.Y) * pass_step_.Y;
+    return (pass_step_.X != 0 ? y == pass_from_.Y : x == pass_from_.X) && k >= 0 && k < pass_len_;
+  }
   template <typename Self, typename Memory, typename F>
   static void EachRemembered(Self& self, Memory& memory, F f);  // expert_memory.cpp
 
@@ -257,6 +282,11 @@ class TExpert {
   // Pixels a flying enemy bullet is about to cover, for this decision.
   std::array<TPoint, 128> forbidden_{};
   int nforbidden_ = 0;
+  // Pixels its own Strong bullet will have cleared before it gets there, free for this
+  // decision's fills: pass_len_ of them from pass_from_ on by pass_step_.
+  TPoint pass_from_{}, pass_step_{};
+  int pass_len_ = 0;
+  std::array<bool, 4> fire_now_{};  // a shot planned by this tick's decision
 };
 
 struct TExpert::TMemory {

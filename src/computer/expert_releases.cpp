@@ -40,7 +40,11 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .SearchWork = 0,
                                   .RaceBudget = 0,
                                   .RaceSharedPct = 0,
-                                  .HugFadingTrails = true};
+                                  .HugFadingTrails = true,
+                                  .BreakoutRoom = 0,
+                                  .BreakoutGainPct = 0,
+                                  .BreakoutEvery = 0,
+                                  .BreakoutGainMin = 0};
 
 struct TRelease {
   std::string_view Version;

@@ -19,6 +19,7 @@ TExpertView TMatch::ExpertView() const {
   v.Tick = core_.Tick;
   v.Players = players_;
   v.BulletsOn = bullets_on_;
+  v.StrongBullets = strength_ == TStrength::Strong;
   for (std::size_t r = 0; r < 4; ++r) {
     const TRiderState& s = core_.Riders[r];
     v.Heads[r] = {s.X, s.Y};
