@@ -207,23 +207,30 @@ bool TExpert::Forbidden(int x, int y) const {
 // a bullet is about to cover. Other candidates it reaches share its region; once it has reached
 // them all the regions cannot differ, and it stops. A region too big to fill is estimated from
 // the areas of free blocks it opens onto.
-void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
-                   bool stop_when_shared) {
+std::uint32_t TExpert::NewFillStamp() {
   if (++stamp_now_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     stamp_now_ = 1;
   }
   const std::uint32_t s = stamp_now_;
+  const std::size_t w = std::size_t(cw_);
+  // A window made smaller in mid-round can leave a head outside the arena.
+  if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
+    stamp_[std::size_t(head_.Y) * w + std::size_t(head_.X)] = s;
+  for (int i = 0; i < nforbidden_; ++i) {
+    const TPoint f = forbidden_[std::size_t(i)];
+    if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_)
+      stamp_[std::size_t(f.Y) * w + std::size_t(f.X)] = s;
+  }
+  return s;
+}
+
+void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
+                   bool stop_when_shared) {
+  const std::uint32_t s = NewFillStamp();
   const TColor* shown = arena.Shown();
   const std::size_t w = std::size_t(cw_);
   auto at = [&](int x, int y) { return std::size_t(y) * w + std::size_t(x); };
-  // A window made smaller in mid-round can leave a head outside the arena.
-  if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
-    stamp_[at(head_.X, head_.Y)] = s;
-  for (int i = 0; i < nforbidden_; ++i) {
-    const TPoint f = forbidden_[std::size_t(i)];
-    if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_) stamp_[at(f.X, f.Y)] = s;
-  }
   int others = 0;      // candidates not yet reached
   bool apart = false;  // some way lies in another region, filled before
   for (int k = 0; k < ncand; ++k) {

@@ -236,6 +236,8 @@ class TExpert {
   void Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
             bool stop_when_shared);
   void Relabel();
+  // A fresh stamp for a fill, the head and the pixels about to be taken already stamped.
+  std::uint32_t NewFillStamp();
   bool Forbidden(int x, int y) const;
   // Strong shots, expert_breakout.cpp.
   void PassOwnShot(const TArena& arena, int rider, const TExpertView& view);

@@ -115,20 +115,10 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
 // of blocks it opens onto, until they make enough. Exhausted, the pixels it visited; out of
 // budget with no free area in sight, the budget.
 long TExpert::RoomUpTo(const TArena& arena, TPoint from, long enough, int budget) {
-  if (++stamp_now_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    stamp_now_ = 1;
-  }
-  const std::uint32_t s = stamp_now_;
+  const std::uint32_t s = NewFillStamp();
   const TColor* shown = arena.Shown();
   const std::size_t w = std::size_t(cw_);
   auto at = [&](int x, int y) { return std::size_t(y) * w + std::size_t(x); };
-  if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
-    stamp_[at(head_.X, head_.Y)] = s;
-  for (int i = 0; i < nforbidden_; ++i) {
-    const TPoint f = forbidden_[std::size_t(i)];
-    if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_) stamp_[at(f.X, f.Y)] = s;
-  }
   std::array<int, 8> touched{};
   int ntouched = 0;
   long area = 0;
