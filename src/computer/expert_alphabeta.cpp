@@ -2,25 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace vortelle {
 
 namespace {
 
-constexpr int kDx[4] = {1, 0, -1, 0};
-constexpr int kDy[4] = {0, 1, 0, -1};
 constexpr std::int16_t kFar = INT16_MAX;
-
-int Step(const TCoarseGrid& g, int c, int d) {
-  const int x = c % g.Width + kDx[d], y = c / g.Width + kDy[d];
-  if (x < 0 || y < 0 || x >= g.Width || y >= g.Height) return -1;
-  return y * g.Width + x;
-}
-
-int Apart(const TCoarseGrid& g, int a, int b) {
-  return std::abs(a % g.Width - b % g.Width) + std::abs(a / g.Width - b / g.Width);
-}
 
 }  // namespace
 
@@ -37,9 +24,9 @@ void TCoarseAlphaBeta::Reserve(int blocks) {
 int TCoarseAlphaBeta::Order(int from, int toward, int* out) const {
   int n = 0, key[4];
   for (int d = 0; d < 4; ++d) {
-    const int b = Step(*g_, from, d);
+    const int b = g_->Step(from, d);
     if (b < 0 || g_->Solid[b] != 0 || taken_[std::size_t(b)] != 0) continue;
-    const int k = Apart(*g_, b, toward);
+    const int k = g_->Apart(b, toward);
     int i = n++;
     for (; i > 0 && key[i - 1] > k; --i) {
       key[i] = key[i - 1];
@@ -78,7 +65,7 @@ TCoarseAlphaBeta::Value TCoarseAlphaBeta::Leaf() {
     const std::uint8_t o = owner_[std::size_t(c)];
     const std::int16_t nd = std::int16_t(dist_[std::size_t(c)] + 1);
     for (int d = 0; d < 4; ++d) {
-      const int m = Step(g, c, d);
+      const int m = g.Step(c, d);
       if (m < 0 || g.Solid[m] != 0 || taken_[std::size_t(m)] != 0) continue;
       std::int16_t& dm = dist_[std::size_t(m)];
       if (dm == kFar) {
@@ -152,25 +139,11 @@ TCoarseChoice TCoarseAlphaBeta::Search(const TCoarseGrid& g, int me, int heading
   const long all = long(g.Width) * long(g.Height);
 
   // Its ways, as TCoarseSearch takes them: never back, a block that is not free a last resort.
-  int dirs[4], srcs[4], nways = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int d = heading >= 0 ? (heading + k) & 3 : k;
-    if (heading >= 0 && d == ((heading + 2) & 3)) continue;
-    const int src = Step(g, me, d);
-    if (src < 0 || src == me) continue;
-    dirs[nways] = d;
-    srcs[nways++] = src;
-  }
+  int dirs[4], srcs[4];
+  const int nways = g.Ways(me, heading, dirs, srcs);
   if (nways == 0 || nothers == 0) return out;
 
-  int nearest = 0, near_d = INT_MAX;
-  for (int o = 0; o < nothers; ++o) {
-    const int dd = Apart(g, others[o], me);
-    if (dd < near_d) {
-      near_d = dd;
-      nearest = o;
-    }
-  }
+  const int nearest = g.Nearest(me, others, nothers);
   nstatics_ = 0;
   for (int o = 0; o < nothers && nstatics_ < 8; ++o)
     if (o != nearest) statics_[nstatics_++] = others[o];

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace vortelle {
 
 namespace {
 
-constexpr int kDx[4] = {1, 0, -1, 0};
-constexpr int kDy[4] = {0, 1, 0, -1};
 constexpr std::int16_t kFar = INT16_MAX;
-
-// The neighbouring block of c in direction d, -1 off the grid.
-int Step(const TCoarseGrid& g, int c, int d) {
-  const int x = c % g.Width + kDx[d], y = c / g.Width + kDy[d];
-  if (x < 0 || y < 0 || x >= g.Width || y >= g.Height) return -1;
-  return y * g.Width + x;
-}
 
 }  // namespace
 
@@ -45,7 +35,7 @@ int TCoarseSearch::Bfs(const TCoarseGrid& g, std::vector<std::int16_t>& dist,
     const int c = queue[std::size_t(head++)];
     const std::int16_t nd = std::int16_t(dist[std::size_t(c)] + 1);
     for (int d = 0; d < 4; ++d) {
-      const int m = Step(g, c, d);
+      const int m = g.Step(c, d);
       if (m < 0 || dist[std::size_t(m)] != kFar || g.Solid[m] != 0) continue;
       dist[std::size_t(m)] = nd;
       queue[std::size_t(tail++)] = m;
@@ -61,16 +51,8 @@ TCoarseChoice TCoarseSearch::Search(const TCoarseGrid& g, int me, int heading, c
   TCoarseChoice out;
   const long all = long(g.Width) * long(g.Height);
 
-  // The ways out of its block, the way it is heading first so that a tie keeps it.
-  int dirs[4], srcs[4], nways = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int d = heading >= 0 ? (heading + k) & 3 : k;
-    if (heading >= 0 && d == ((heading + 2) & 3)) continue;
-    const int src = Step(g, me, d);
-    if (src < 0 || src == me) continue;
-    dirs[nways] = d;
-    srcs[nways++] = src;
-  }
+  int dirs[4], srcs[4];
+  const int nways = g.Ways(me, heading, dirs, srcs);
   if (nways == 0 || nothers == 0) return out;
 
   // The replies: the nearest other rider steps into each free block beside it (or stays when
@@ -82,20 +64,12 @@ TCoarseChoice TCoarseSearch::Search(const TCoarseGrid& g, int me, int heading, c
     totals[0] = Bfs(g, theirs_[0], queue_, others, nothers);
     nreplies = 1;
   } else {
-    int nearest = 0, near_d = INT_MAX;
-    for (int o = 0; o < nothers; ++o) {
-      const int dd = std::abs(others[o] % g.Width - me % g.Width) +
-                     std::abs(others[o] / g.Width - me / g.Width);
-      if (dd < near_d) {
-        near_d = dd;
-        nearest = o;
-      }
-    }
+    const int nearest = g.Nearest(me, others, nothers);
     int ns = 0;
     for (int o = 0; o < nothers && ns < 7; ++o)
       if (o != nearest) sources[ns++] = others[o];
     for (int d = 0; d < 4; ++d) {
-      const int b = Step(g, others[nearest], d);
+      const int b = g.Step(others[nearest], d);
       if (b < 0 || g.Solid[b] != 0) continue;
       sources[ns] = b;
       totals[nreplies] = Bfs(g, theirs_[nreplies], queue_, sources, ns + 1);

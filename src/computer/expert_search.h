@@ -8,6 +8,45 @@ namespace vortelle {
 struct TCoarseGrid {
   const std::uint16_t* Solid = nullptr;  // solid pixels per block, row by row
   int Width = 0, Height = 0;             // in blocks
+
+  // The neighbouring block of c in direction d (0 right, 1 down, 2 left, 3 up), -1 off the grid.
+  int Step(int c, int d) const {
+    const int x = c % Width + (d == 0 ? 1 : d == 2 ? -1 : 0);
+    const int y = c / Width + (d == 1 ? 1 : d == 3 ? -1 : 0);
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return -1;
+    return y * Width + x;
+  }
+  // Blocks between a and b, along the rows and columns.
+  int Apart(int a, int b) const {
+    const int dx = a % Width - b % Width, dy = a / Width - b / Width;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+  }
+  // The ways out of block me, never back against heading (-1 none), the way it is heading first
+  // so that a tie keeps it: their directions and blocks. Returns how many.
+  int Ways(int me, int heading, int* dirs, int* blocks) const {
+    int n = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int d = heading >= 0 ? (heading + k) & 3 : k;
+      if (heading >= 0 && d == ((heading + 2) & 3)) continue;
+      const int b = Step(me, d);
+      if (b < 0 || b == me) continue;
+      dirs[n] = d;
+      blocks[n++] = b;
+    }
+    return n;
+  }
+  // The index in others[0..n) of the block nearest me (the first of equals).
+  int Nearest(int me, const int* others, int n) const {
+    int nearest = 0, near_d = 1 << 30;
+    for (int o = 0; o < n; ++o) {
+      const int d = Apart(others[o], me);
+      if (d < near_d) {
+        near_d = d;
+        nearest = o;
+      }
+    }
+    return nearest;
+  }
 };
 
 // What the search found: the way (0 right, 1 down, 2 left, 3 up) and its worth.
