@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "bullets/bullet.h"
+#include "computer/drawn_arena.h"
 #include "computer/expert.h"
 #include "computer/expert_breakout.h"
 
 namespace {
 
 using namespace vortelle;
+using vortelle::testing::DrawArena;
 
 // The row a shot flies along: '.' free, 'x' a trail, '#' the frame; the shot is fired from
 // column 0 to the right.
@@ -71,19 +73,6 @@ TEST(StrongShot, NothingWithinTheLimit) {
   EXPECT_EQ(StrongFlightReach(a, {240, 3}, {-1, 0}, 100), -1);
 }
 
-// An arena drawn in text: '#' frame, 'x' a trail, '.' free, 'A' rider 1's head. Returns the head.
-TPoint Draw(TArena& a, const std::vector<std::string>& rows) {
-  TPoint head{-1, -1};
-  a.Resize(int(rows[0].size()), int(rows.size()));
-  for (int y = 0; y < int(rows.size()); ++y)
-    for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
-      const char c = rows[std::size_t(y)][std::size_t(x)];
-      a.Write(x, y, c == '#' ? clBlue : c == 'x' ? clLime : clBlack);
-      if (c == 'A') head = {x, y};
-    }
-  return head;
-}
-
 struct BreakoutCase {
   const char* name;
   std::vector<std::string> rows;
@@ -143,7 +132,7 @@ TEST(ExpertBreakout, FiresThroughAWallOnlyIntoMoreRoom) {
   };
   for (const BreakoutCase& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TExpertView v;
     v.Tick = 52;
     v.Players = 1;

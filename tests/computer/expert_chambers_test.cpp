@@ -3,25 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "computer/drawn_arena.h"
 #include "computer/expert.h"
 #include "computer/expert_chambers.h"
 
 namespace {
 
 using namespace vortelle;
-
-// '#' solid, '.' free, 'A' the head (free in the arena, solid for the estimate). Returns the head.
-TPoint Draw(TArena& a, const std::vector<std::string>& rows) {
-  TPoint head{-1, -1};
-  a.Resize(int(rows[0].size()), int(rows.size()));
-  for (int y = 0; y < int(rows.size()); ++y)
-    for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
-      const char c = rows[std::size_t(y)][std::size_t(x)];
-      a.Write(x, y, c == '#' ? clBlue : clBlack);
-      if (c == 'A') head = {x, y};
-    }
-  return head;
-}
+using vortelle::testing::DrawArena;
 
 // Two rooms of 3 x 3 joined by one pixel (the gap below the head): all three ways lie in one
 // region, but from the gap a path keeps only one room, from either room both.
@@ -60,7 +49,7 @@ TEST(ChamberEstimate, CountsWhatOnePathCanVisit) {
   };
   for (const EstimateCase& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     std::vector<TPoint> ways;
     for (const TPoint d : c.ways) ways.push_back({head.X + d.X, head.Y + d.Y});
     TChamberEstimate e;
@@ -116,7 +105,7 @@ TEST(ChamberEstimate, TellsWhereAStepMayCut) {
   };
   for (const Case& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TPoint p{-1, -1};
     for (int y = 0; y < int(c.rows.size()); ++y)
       for (int x = 0; x < int(c.rows[std::size_t(y)].size()); ++x)
@@ -129,7 +118,7 @@ TEST(ChamberEstimate, TellsWhereAStepMayCut) {
 // but keeps only one room. With the chambers weighed it goes into a room.
 TEST(ChamberEstimate, AloneTheExpertKeepsBothRooms) {
   TArena a;
-  const TPoint head = Draw(a, kTwoRooms);
+  const TPoint head = DrawArena(a, kTwoRooms);
   TExpertView v;
   v.Tick = 50;
   v.Players = 2;

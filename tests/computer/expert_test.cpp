@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/drawn_arena.h"
 #include "computer/expert.h"
 #include "computer/expert_duel.h"
 #include "support/scripted_host.h"
@@ -11,21 +12,6 @@ namespace {
 
 using namespace vortelle;
 using namespace vortelle::testing;
-
-// An arena drawn in text: '#' solid, '.' free, 'A' rider 1's head (free), 'B' another head
-// (left in rival when given). Returns rider 1's head.
-TPoint Draw(TArena& a, const std::vector<std::string>& rows, TPoint* rival = nullptr) {
-  TPoint head{-1, -1};
-  a.Resize(int(rows[0].size()), int(rows.size()));
-  for (int y = 0; y < int(rows.size()); ++y)
-    for (int x = 0; x < int(rows[std::size_t(y)].size()); ++x) {
-      const char c = rows[std::size_t(y)][std::size_t(x)];
-      a.Write(x, y, c == '#' ? clBlue : clBlack);
-      if (c == 'A') head = {x, y};
-      if (c == 'B' && rival != nullptr) *rival = {x, y};
-    }
-  return head;
-}
 
 TExpertView ViewOf(TPoint head) {
   TExpertView v;
@@ -65,7 +51,7 @@ TEST(Expert, TakesTheOnlyWayThatDoesNotEndAtOnce) {
   };
   for (const Case& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TExpert e;
     EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
   }
@@ -102,7 +88,7 @@ TEST(Expert, TakesTheLargerRegionAtAFork) {
   };
   for (const Case& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TExpert e;
     EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
   }
@@ -117,7 +103,7 @@ TEST(Expert, WeighsAPocketReachedTwiceAgainstTheWayApart) {
   };
   for (const Case& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TExpert e;
     EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
   }
@@ -138,7 +124,7 @@ TEST(Expert, FillsAgainWhenBothWaysOutgrowTheFirstFill) {
   small.FillGrowth = 3;  // 20, 80, 320
   for (const Case& c : cases) {
     TArena a;
-    const TPoint head = Draw(a, c.rows);
+    const TPoint head = DrawArena(a, c.rows);
     TExpert e(small);
     EXPECT_EQ(Steer(e, a, ViewOf(head)), c.want) << c.name;
     EXPECT_GT(e.LastWork().FillPixels, 2 * small.FillBudget) << c.name;
@@ -182,7 +168,7 @@ TEST(Expert, RacesTheFillsOfTwoRegionsTooBigForThem) {
     t.RaceSharedPct = c.shared_pct;
     for (const bool mirror : {false, true}) {
       TArena a;
-      const TPoint head = Draw(a, mirror ? mirrored : rows);
+      const TPoint head = DrawArena(a, mirror ? mirrored : rows);
       TExpertView v = ViewOf(head);
       if (c.rival) {
         v.Heads[1] = {mirror ? 39 - 30 : 30, 22};
@@ -206,7 +192,7 @@ TEST(Expert, HugsACrashedRidersTrailOnlyWhenToldTo) {
   rows[15][15] = 'A';
   for (const bool hug_fading : {true, false}) {
     TArena a;
-    const TPoint head = Draw(a, rows);
+    const TPoint head = DrawArena(a, rows);
     for (int y = 5; y <= 25; ++y) a.Write(17, y, kPlayers[1].Color);
     TExpertView v = ViewOf(head);  // rider 2 takes part and has crashed
     TExpertTuning t = kExpertTuning;
@@ -232,7 +218,7 @@ TEST(Expert, StaysOutOfAnIncomingBulletsPath) {
   };
   for (const bool bullet : {false, true}) {
     TArena a;
-    const TPoint head = Draw(a, rows);
+    const TPoint head = DrawArena(a, rows);
     // Behind the head (down) is its own trail.
     a.Write(head.X, head.Y + 1, clYellow);
     TExpertView v = ViewOf(head);
@@ -331,7 +317,7 @@ TEST(ExpertDuel, WeighsEachWayAgainstTheWorstReply) {
   for (const DuelCase& c : cases) {
     TArena a;
     TPoint rival{};
-    const TPoint me = Draw(a, c.rows, &rival);
+    const TPoint me = DrawArena(a, c.rows, &rival);
     a.Write(me.X, me.Y, clBlue);
     a.Write(rival.X, rival.Y, clBlue);
     TPixelDuel duel;
