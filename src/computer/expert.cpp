@@ -207,12 +207,7 @@ bool TExpert::Forbidden(int x, int y) const {
 // a bullet is about to cover. Other candidates it reaches share its region; once it has reached
 // them all the regions cannot differ, and it stops. A region too big to fill is estimated from
 // the areas of free blocks it opens onto.
-std::uint32_t TExpert::NewFillStamp() {
-  if (++stamp_now_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    stamp_now_ = 1;
-  }
-  const std::uint32_t s = stamp_now_;
+void TExpert::StampTaken(std::uint32_t s) {
   const std::size_t w = std::size_t(cw_);
   // A window made smaller in mid-round can leave a head outside the arena.
   if (head_.X >= 0 && head_.Y >= 0 && head_.X < cw_ && head_.Y < ch_)
@@ -222,7 +217,15 @@ std::uint32_t TExpert::NewFillStamp() {
     if (f.X >= 0 && f.Y >= 0 && f.X < cw_ && f.Y < ch_)
       stamp_[std::size_t(f.Y) * w + std::size_t(f.X)] = s;
   }
-  return s;
+}
+
+std::uint32_t TExpert::NewFillStamp() {
+  if (++stamp_now_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    stamp_now_ = 1;
+  }
+  StampTaken(stamp_now_);
+  return stamp_now_;
 }
 
 void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
@@ -463,12 +466,13 @@ void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates&
     if (c.room >= (c.exact ? best_room : floor_room)) ++alike;
   }
   if (alike < 2) return;
-  bool may_cut = false;
-  for (int i = 0; i < n; ++i)
-    may_cut = may_cut || MayCut(arena, {cands[std::size_t(i)].x, cands[std::size_t(i)].y}, head_);
-  if (!may_cut && tuning_.ChamberLocal) return;
   TPoint ways[4];
-  for (int i = 0; i < n; ++i) ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
+  bool may_cut = false;
+  for (int i = 0; i < n; ++i) {
+    ways[i] = {cands[std::size_t(i)].x, cands[std::size_t(i)].y};
+    may_cut = may_cut || MayCut(arena, ways[i], head_);
+  }
+  if (!may_cut && tuning_.ChamberLocal) return;
   std::array<long, 4> value{};
   chambers_.Measure(arena, ways, n, head_, forbidden_.data(), nforbidden_, budget, value);
   work_.FillPixels += chambers_.Work();

@@ -236,6 +236,8 @@ class TExpert {
   void Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
             bool stop_when_shared);
   void Relabel();
+  // Stamps the head and the pixels about to be taken with s, so no fill of that stamp enters them.
+  void StampTaken(std::uint32_t s);
   // A fresh stamp for a fill, the head and the pixels about to be taken already stamped.
   std::uint32_t NewFillStamp();
   bool Forbidden(int x, int y) const;

@@ -44,11 +44,7 @@ void TExpert::RaceRegions(const TArena& arena, int rider, const TExpertView& vie
   const std::size_t width = std::size_t(cw_);
   auto inside = [&](TPoint p) { return p.X >= 0 && p.Y >= 0 && p.X < cw_ && p.Y < ch_; };
   auto at = [&](int x, int y) { return std::size_t(y) * width + std::size_t(x); };
-  if (inside(head_)) stamp_[at(head_.X, head_.Y)] = wall;
-  for (int i = 0; i < nforbidden_; ++i) {
-    const TPoint f = forbidden_[std::size_t(i)];
-    if (inside(f)) stamp_[at(f.X, f.Y)] = wall;
-  }
+  StampTaken(wall);
   if (tuning_.RaceSharedPct != 100)
     for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
       if (o == rider || !view.Riding[std::size_t(o)]) continue;
