@@ -60,8 +60,10 @@ void TExpert::Reserve(int cw, int ch) {
   long most = tuning_.FillBudget;
   for (int g = 0; g < tuning_.FillGrowth; ++g) most *= tuning_.FillGrowFactor;
   queue_.assign(std::size_t(most) + 8, 0);
-  for (auto& q : race_queue_)
-    q.assign(tuning_.RaceBudget > 0 ? std::size_t(tuning_.RaceBudget) + 8 : 0, 0);
+  // A racer takes each pixel once, so a small arena needs no queue of the whole budget.
+  const std::size_t race = std::min(std::size_t(std::max(tuning_.RaceBudget, 0)),
+                                    std::size_t(cw) * std::size_t(ch));
+  for (auto& q : race_queue_) q.assign(tuning_.RaceBudget > 0 ? race + 8 : 0, 0);
   const double area = double(cw) * double(ch);
   block_ = std::max(3, int(std::ceil(std::sqrt(area / double(tuning_.CoarseBlocks)))));
   gw_ = (cw + block_ - 1) / block_;
