@@ -493,7 +493,9 @@ void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates&
 // another way leads on: the fills see one region behind both until the mouth is a pixel wide.
 void TExpert::WeighPockets(const TArena& arena, int rider, const TExpertView& view,
                            const RiderMind& m, Candidates& cands, int n) {
-  if (tuning_.PocketBudget <= 0 || m.separated || n < 2) return;
+  if (tuning_.PocketBudget <= 0 || m.separated || n < 2 || long(cw_) * ch_ >= tuning_.PocketArea ||
+      (view.BulletsOn && !tuning_.PocketWithBullets))
+    return;
   const TPoint me = view.Heads[std::size_t(rider)];
   TPoint rivals[kMaxPlayers];
   int nrivals = 0;

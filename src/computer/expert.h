@@ -120,6 +120,12 @@ struct TExpertTuning {
   int PocketWork;
   int PocketMargin;
   int PocketRange;
+  // Only in arenas of fewer pixels than this (at 1016 x 700 the ladder found the Expert mirror
+  // leaning further by seat).
+  int PocketArea;
+  // Whether it weighs pockets with bullets on too (with Strong bullets the ladder found it no
+  // stronger).
+  bool PocketWithBullets;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -162,10 +168,12 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .BreakoutGainPct = 50,
                                              .BreakoutEvery = 4,
                                              .BreakoutGainMin = 64,
-                                             .PocketBudget = 0,
-                                             .PocketWork = 0,
+                                             .PocketBudget = 6000,
+                                             .PocketWork = 48000,
                                              .PocketMargin = 0,
-                                             .PocketRange = 0};
+                                             .PocketRange = 100,
+                                             .PocketArea = 500000,
+                                             .PocketWithBullets = false};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {

@@ -48,7 +48,9 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .PocketBudget = 0,
                                   .PocketWork = 0,
                                   .PocketMargin = 0,
-                                  .PocketRange = 0};
+                                  .PocketRange = 0,
+                                  .PocketArea = 0,
+                                  .PocketWithBullets = false};
 
 struct TRelease {
   std::string_view Version;

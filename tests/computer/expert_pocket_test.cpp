@@ -136,6 +136,7 @@ TEST(PocketRace, TheExpertLeavesAStripWhoseMouthTheRivalShuts) {
   on.PocketBudget = 150;
   on.PocketWork = 2000;
   on.PocketRange = 100;
+  on.PocketArea = 1000;
   TExpertTuning off = on;
   off.PocketBudget = 0;
   EXPECT_EQ(steer(on), 'i');
