@@ -75,6 +75,8 @@ void TExpert::Reserve(int cw, int ch) {
   duel_.Reserve(tuning_.DuelRadius, tuning_.DuelBudget);
   const int chamber_budget = std::max(tuning_.ChamberAloneBudget, tuning_.ChamberContestBudget);
   if (chamber_budget > 0) chambers_.Reserve(cw, ch, chamber_budget);
+  if (tuning_.PocketBudget > 0)
+    pockets_.Reserve(tuning_.PocketBudget, tuning_.PocketWork);
   cqueue_.assign(n, 0);
   comp_.assign(n, -1);
   comp_size_.assign(n, 0);
@@ -487,6 +489,47 @@ void TExpert::WeighChambers(const TArena& arena, const RiderMind& m, Candidates&
     }
 }
 
+// While contesting, a way into a pocket whose mouth another head can shut first is left out when
+// another way leads on: the fills see one region behind both until the mouth is a pixel wide.
+void TExpert::WeighPockets(const TArena& arena, int rider, const TExpertView& view,
+                           const RiderMind& m, Candidates& cands, int n) {
+  if (tuning_.PocketBudget <= 0 || m.separated || n < 2 || long(cw_) * ch_ >= tuning_.PocketArea ||
+      (view.BulletsOn && !tuning_.PocketWithBullets))
+    return;
+  const TPoint me = view.Heads[std::size_t(rider)];
+  TPoint rivals[kMaxPlayers];
+  int nrivals = 0;
+  bool near = false;
+  for (int o = 0; o < view.Players && o < kMaxPlayers; ++o) {
+    if (o == rider || !view.Riding[std::size_t(o)]) continue;
+    const TPoint h = view.Heads[std::size_t(o)];
+    rivals[nrivals++] = h;
+    near = near || std::abs(h.X - me.X) + std::abs(h.Y - me.Y) <= tuning_.PocketRange;
+  }
+  if (!near) return;
+  std::array<long, 4> value{};
+  for (int i = 0; i < n; ++i) {
+    const Candidate& c = cands[std::size_t(i)];
+    if (stamp_now_ > UINT32_MAX - 4) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      stamp_now_ = 0;
+    }
+    const std::uint32_t base = stamp_now_ + 1;
+    stamp_now_ += 2;
+    value[std::size_t(i)] = pockets_.Measure(arena, stamp_.data(), base, {c.x, c.y}, head_, rivals,
+                                             nrivals, tuning_.PocketMargin);
+    work_.FillPixels += pockets_.Work();
+  }
+  std::array<bool, 4> shut{};
+  ShutPockets(value, n, shut);
+  for (int i = 0; i < n; ++i)
+    if (shut[std::size_t(i)]) {
+      Candidate& c = cands[std::size_t(i)];
+      c.room = std::min(c.room, value[std::size_t(i)]);
+      c.exact = true;
+    }
+}
+
 // With another head close by, the pixel duel weighs each way against the nearest one's replies.
 bool TExpert::WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands,
                         int n) {
@@ -588,6 +631,7 @@ char TExpert::Steer(const TArena& arena, TRandom& random, int rider, const TExpe
     RaceRegions(arena, rider, view, cands, n);
     DescribeWays(arena, view, x, y, cands, n);
     DiscountLanes(m, cands, n);
+    WeighPockets(arena, rider, view, m, cands, n);
     WeighChambers(arena, m, cands, n);
     const bool duel = WeighDuel(arena, rider, view, cands, n);
     chosen = Choose(m, cands, n, draw, duel);

@@ -6,6 +6,7 @@
 #include "computer/expert_alphabeta.h"
 #include "computer/expert_chambers.h"
 #include "computer/expert_duel.h"
+#include "computer/expert_pocket.h"
 #include "computer/expert_search.h"
 #include "engine/arena.h"
 #include "engine/players.h"
@@ -111,6 +112,20 @@ struct TExpertTuning {
   int BreakoutGainPct;
   int BreakoutEvery;
   int BreakoutGainMin;
+  // While contesting, with another head within PocketRange pixels, a way is left out when its
+  // region is a pocket the other heads can shut before the rider is out and another way leads
+  // on (expert_pocket.h): the fronts of the race take PocketBudget pixels for the rider and
+  // PocketWork for the others, who get PocketMargin ticks' head start. PocketBudget 0: never.
+  int PocketBudget;
+  int PocketWork;
+  int PocketMargin;
+  int PocketRange;
+  // Only in arenas of fewer pixels than this (at 1016 x 700 the ladder found the Expert mirror
+  // leaning further by seat).
+  int PocketArea;
+  // Whether it weighs pockets with bullets on too (with Strong bullets the ladder found it no
+  // stronger).
+  bool PocketWithBullets;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -152,7 +167,13 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .BreakoutRoom = 0,
                                              .BreakoutGainPct = 50,
                                              .BreakoutEvery = 4,
-                                             .BreakoutGainMin = 64};
+                                             .BreakoutGainMin = 64,
+                                             .PocketBudget = 6000,
+                                             .PocketWork = 48000,
+                                             .PocketMargin = 0,
+                                             .PocketRange = 100,
+                                             .PocketArea = 500000,
+                                             .PocketWithBullets = false};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -224,6 +245,8 @@ class TExpert {
                     int n) const;
   void DiscountLanes(const RiderMind& m, Candidates& cands, int n) const;
   void WeighChambers(const TArena& arena, const RiderMind& m, Candidates& cands, int n);
+  void WeighPockets(const TArena& arena, int rider, const TExpertView& view, const RiderMind& m,
+                    Candidates& cands, int n);
   bool WeighDuel(const TArena& arena, int rider, const TExpertView& view, Candidates& cands, int n);
   int Choose(const RiderMind& m, const Candidates& cands, int n, int draw, bool duel) const;
   long FloorRoom(const RiderMind& m, long best_room) const;
@@ -275,6 +298,7 @@ class TExpert {
   TCoarseAlphaBeta alphabeta_;
   TPixelDuel duel_;
   TChamberEstimate chambers_;
+  TPocketRace pockets_;
   int refresh_next_ = 0;
   int prepared_round_ = -1;
   bool round_start_ = true;

@@ -44,7 +44,13 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .BreakoutRoom = 0,
                                   .BreakoutGainPct = 0,
                                   .BreakoutEvery = 0,
-                                  .BreakoutGainMin = 0};
+                                  .BreakoutGainMin = 0,
+                                  .PocketBudget = 0,
+                                  .PocketWork = 0,
+                                  .PocketMargin = 0,
+                                  .PocketRange = 0,
+                                  .PocketArea = 0,
+                                  .PocketWithBullets = false};
 
 struct TRelease {
   std::string_view Version;
