@@ -111,6 +111,12 @@ struct TExpertTuning {
   int BreakoutGainPct;
   int BreakoutEvery;
   int BreakoutGainMin;
+  // A breakout never clears a blue pixel (the frame): beyond the frame the labels' boxes show
+  // black over any trail, so a rider that got in there could ride on for ever.
+  bool BreakoutKeepsFrame;
+  // A rider's breakouts lie at least this many ticks apart: more than the pixels one shot can
+  // clear (7), so that riding from shot to shot uses more room than the shots open. 0: any.
+  int BreakoutSpacing;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -152,7 +158,9 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .BreakoutRoom = 0,
                                              .BreakoutGainPct = 50,
                                              .BreakoutEvery = 4,
-                                             .BreakoutGainMin = 64};
+                                             .BreakoutGainMin = 64,
+                                             .BreakoutKeepsFrame = false,
+                                             .BreakoutSpacing = 0};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -207,6 +215,7 @@ class TExpert {
     bool secure = false;     // it reaches most of the contested blocks first
     int heading = -1;        // the direction taken last tick
     bool rival_near = true;  // another head is within the fight's range
+    int breakout_tick = -1000000;  // of its last breakout
   };
 
   using Candidates = std::array<Candidate, 4>;

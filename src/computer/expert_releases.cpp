@@ -44,7 +44,9 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .BreakoutRoom = 0,
                                   .BreakoutGainPct = 0,
                                   .BreakoutEvery = 0,
-                                  .BreakoutGainMin = 0};
+                                  .BreakoutGainMin = 0,
+                                  .BreakoutKeepsFrame = false,
+                                  .BreakoutSpacing = 0};
 
 struct TRelease {
   std::string_view Version;
