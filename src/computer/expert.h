@@ -155,12 +155,12 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .RaceBudget = 400000,
                                              .RaceSharedPct = 30,
                                              .HugFadingTrails = false,
-                                             .BreakoutRoom = 0,
+                                             .BreakoutRoom = 8000,
                                              .BreakoutGainPct = 50,
                                              .BreakoutEvery = 4,
                                              .BreakoutGainMin = 64,
-                                             .BreakoutKeepsFrame = false,
-                                             .BreakoutSpacing = 0};
+                                             .BreakoutKeepsFrame = true,
+                                             .BreakoutSpacing = 8};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -215,7 +215,8 @@ class TExpert {
     bool secure = false;     // it reaches most of the contested blocks first
     int heading = -1;        // the direction taken last tick
     bool rival_near = true;  // another head is within the fight's range
-    int breakout_tick = -1000000;  // of its last breakout
+    // The tick of its last breakout.
+    int breakout_tick = -1000000;
   };
 
   using Candidates = std::array<Candidate, 4>;
