@@ -126,6 +126,12 @@ struct TExpertTuning {
   // Whether it weighs pockets with bullets on too (with Strong bullets the ladder found it no
   // stronger).
   bool PocketWithBullets;
+  // A breakout never clears a blue pixel (the frame): beyond the frame the labels' boxes show
+  // black over any trail, so a rider that got in there could ride on for ever.
+  bool BreakoutKeepsFrame;
+  // A rider's breakouts lie at least this many ticks apart: more than the pixels one shot can
+  // clear (7), so that riding from shot to shot uses more room than the shots open. 0: any.
+  int BreakoutSpacing;
 };
 
 inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
@@ -164,7 +170,7 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .RaceBudget = 400000,
                                              .RaceSharedPct = 30,
                                              .HugFadingTrails = false,
-                                             .BreakoutRoom = 0,
+                                             .BreakoutRoom = 8000,
                                              .BreakoutGainPct = 50,
                                              .BreakoutEvery = 4,
                                              .BreakoutGainMin = 64,
@@ -173,7 +179,9 @@ inline constexpr TExpertTuning kExpertTuning{.FillBudget = 3000,
                                              .PocketMargin = 0,
                                              .PocketRange = 100,
                                              .PocketArea = 500000,
-                                             .PocketWithBullets = false};
+                                             .PocketWithBullets = false,
+                                             .BreakoutKeepsFrame = true,
+                                             .BreakoutSpacing = 8};
 
 // Work done by the last decision, for measurements.
 struct TExpertWork {
@@ -228,6 +236,8 @@ class TExpert {
     bool secure = false;     // it reaches most of the contested blocks first
     int heading = -1;        // the direction taken last tick
     bool rival_near = true;  // another head is within the fight's range
+    // The tick of its last breakout.
+    int breakout_tick = -1000000;
   };
 
   using Candidates = std::array<Candidate, 4>;

@@ -71,6 +71,9 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
   if (tuning_.BreakoutRoom == 0 || !view.BulletsOn || !view.StrongBullets || n == 0) return chosen;
   if (view.Bullets[std::size_t(rider)].OnBoard) return chosen;
   if (tuning_.BreakoutEvery > 1 && (view.Tick + rider) % tuning_.BreakoutEvery != 0) return chosen;
+  RiderMind& m = minds_[std::size_t(rider)];
+  if (tuning_.BreakoutSpacing > 0 && view.Tick - m.breakout_tick < tuning_.BreakoutSpacing)
+    return chosen;
   const TPoint h = view.Heads[std::size_t(rider)];
   int ci = 0;
   for (int i = 0; i < n; ++i)
@@ -92,9 +95,13 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
       const int reach = StrongShotReach(arena, h, step, kReachLimit);
       if (reach == 0) continue;
       bool solid = false;  // a shot through free pixels only opens nothing
-      for (int k = 2; k <= reach && !solid; ++k)
-        solid = arena.Read(h.X + k * step.X, h.Y + k * step.Y) != clBlack;
-      if (!solid) continue;
+      bool frame = false;
+      for (int k = 2; k <= reach; ++k) {
+        const TColor col = arena.Read(h.X + k * step.X, h.Y + k * step.Y);
+        solid = solid || col != clBlack;
+        frame = frame || col == clBlue;
+      }
+      if (!solid || (frame && tuning_.BreakoutKeepsFrame)) continue;
       // The shot's own pixels open nothing by themselves.
       const long want = own + gain + reach - 1;
       if (want > long(queue_.size()) - 8) continue;
@@ -105,6 +112,7 @@ int TExpert::PlanBreakout(const TArena& arena, int rider, const TExpertView& vie
       pass_len_ = 0;
       if (got < want) continue;
       fire_now_[std::size_t(rider)] = true;
+      m.breakout_tick = view.Tick;
       return c.dir;
     }
   return chosen;

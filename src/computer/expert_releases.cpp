@@ -50,7 +50,9 @@ constexpr TExpertTuning kExpert10{.FillBudget = 3000,
                                   .PocketMargin = 0,
                                   .PocketRange = 0,
                                   .PocketArea = 0,
-                                  .PocketWithBullets = false};
+                                  .PocketWithBullets = false,
+                                  .BreakoutKeepsFrame = false,
+                                  .BreakoutSpacing = 0};
 
 struct TRelease {
   std::string_view Version;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "computer/drawn_arena.h"
 #include "computer/expert.h"
 #include "computer/expert_breakout.h"
+#include "support/scripted_host.h"
 
 namespace {
 
@@ -157,6 +160,59 @@ TEST(ExpertBreakout, FiresThroughAWallOnlyIntoMoreRoom) {
     if (c.want_heading != 0) {
       EXPECT_EQ(heading, c.want_heading) << c.name;
     }
+  }
+}
+
+// A lone Expert with Strong bullets, its labels drawn into the arena as the game draws them, still
+// crashes, after shooting through the walls that split its arena into rooms. Outside the frame the
+// labels' boxes show black over any trail, so a rider that shot its way out and into one rode on
+// for ever; and inside, each tick takes a free pixel while a shot clears at most 7, so with its
+// breakouts more than 7 ticks apart the free pixels run out within 8 ticks a pixel.
+TEST(ExpertBreakout, ALoneRiderWithStrongBulletsStillCrashes) {
+  struct Row {
+    int cw, ch;
+    std::uint32_t seconds;  // the calendar, which seeds every tick's draws
+    bool cross;             // walls both ways (four rooms), else one from top to bottom
+  };
+  const Row rows[] = {{120, 90, 1000, false},
+                      {120, 90, 1002, true},
+                      {160, 120, 1002, true},
+                      {200, 150, 1000, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.cw) + " x " + std::to_string(row.ch) + ", seconds " +
+                 std::to_string(row.seconds) + (row.cross ? ", four rooms" : ", two rooms"));
+    vortelle::testing::Rig rig(row.cw, row.ch);
+    rig.settings.Players = 1;
+    rig.settings.Rounds = 1;
+    rig.settings.BulletsIndex = 1;
+    rig.settings.StrengthText = "Strong";
+    rig.settings.KindText[0] = "Computer";
+    rig.settings.DifficultyText[0] = "Hard";
+    rig.settings.DifficultyIndex[0] = kExpertLevel;
+    rig.host.seconds = row.seconds;
+    rig.host.place_map = [cross = row.cross](TArena& a, const TMatchSettings&) {
+      const int w = a.MapPictureWidth(), h = a.MapPictureHeight();
+      for (int y = 0; y < h; ++y) a.WriteMapPixel(w / 3, y, clRed);
+      if (cross)
+        for (int x = 0; x < w; ++x) a.WriteMapPixel(x, h / 2, clRed);
+    };
+    const int bound = 8 * row.cw * row.ch;
+    int last_tick = 0;
+    rig.host.script = [&](const vortelle::testing::MessagePoint& p,
+                          vortelle::testing::ScriptedHost& h) {
+      if (p.kind != vortelle::testing::Point::TickEnd) return;
+      last_tick = p.tick;
+      if (p.tick >= bound) h.play_visible = false;  // still riding: stop here
+    };
+    rig.Run();
+    const auto count = [&](TMatchEvent e) {
+      return std::count_if(rig.host.events.begin(), rig.host.events.end(),
+                           [e](const vortelle::testing::ReportedEvent& r) { return r.event == e; });
+    };
+    EXPECT_EQ(count(TMatchEvent::Crash), 1) << "still riding at tick " << last_tick;
+    EXPECT_LT(last_tick, bound);
+    // Alone, every shot it fires is a breakout: a row without one would test nothing.
+    EXPECT_GT(count(TMatchEvent::BulletLaunch), 0);
   }
 }
 
