@@ -381,8 +381,8 @@ TEST(ReplayFormat, FilesGiveTheFullMessage) {
   std::remove((path + ".cut").c_str());
 }
 
-// A replay of this version plays with this program's Expert; one of 1.0, whose Expert played
-// otherwise, with 1.0's; one of a version this program does not know, not at all.
+// A replay of this version plays with this program's Expert; one of 1.0 or 1.1, whose Experts
+// played otherwise, with theirs; one of a version this program does not know, not at all.
 TEST(ReplayFormat, TheRecordingVersionChoosesTheExpertOrRefuses) {
   TReplay r = Sample();
   EXPECT_EQ(CheckPlayable(r), "");
@@ -390,11 +390,14 @@ TEST(ReplayFormat, TheRecordingVersionChoosesTheExpertOrRefuses) {
   ASSERT_TRUE(own.Replay) << own.Error;
   EXPECT_EQ(own.Replay->Start.Settings.ExpertRelease, "");
 
-  r.Start.Version = "1.0";
-  TDecodeResult old = DecodeReplay(EncodeReplay(r));
-  ASSERT_TRUE(old.Replay) << old.Error;
-  EXPECT_EQ(old.Replay->Start.Settings.ExpertRelease, "1.0");
-  EXPECT_EQ(CheckPlayable(*old.Replay), "");
+  for (const char* release : {"1.0", "1.1"}) {
+    SCOPED_TRACE(release);
+    r.Start.Version = release;
+    TDecodeResult old = DecodeReplay(EncodeReplay(r));
+    ASSERT_TRUE(old.Replay) << old.Error;
+    EXPECT_EQ(old.Replay->Start.Settings.ExpertRelease, release);
+    EXPECT_EQ(CheckPlayable(*old.Replay), "");
+  }
 
   r.Start.Version = "0.9";
   EXPECT_EQ(CheckPlayable(r), std::string("it was recorded by Vortelle 0.9 and this is Vortelle ") +

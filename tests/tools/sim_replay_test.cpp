@@ -89,11 +89,13 @@ TEST(SimReplay, ARecordedMatchReplaysWithTheSameLines) {
 
 // Older replays play with the round lines they played with then: those saved before steps came
 // in (format 1), recorded by the simulator and the play window (keys, a pause, Esc, resizes,
-// labels drawn), and long Expert matches recorded by release 1.0, whose Expert played otherwise.
+// labels drawn), long Expert matches recorded by release 1.0, and Expert matches recorded by 1.1
+// (a pocket by the Logo at 400 x 300; Strong bullets in the Border), whose Experts played otherwise.
 TEST(SimReplay, OlderReplaysPlayWithTheirRoundLines) {
   for (const char* name : {"format1/bullets_strong", "format1/humans_expert", "format1/custom_map",
                            "format1/border_clock_wrap", "format1/window_keys_pause_esc",
-                           "release1_0/expert_duel", "release1_0/expert_four"}) {
+                           "release1_0/expert_duel", "release1_0/expert_four",
+                           "release1_1/expert_pockets", "release1_1/expert_strong"}) {
     SCOPED_TRACE(name);
     const std::string base = std::string(VORTELLE_RECORD_DIR) + "/" + name;
     const std::vector<std::string> want = vortelle::test::ReadLines(base + ".lines");
