@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ struct Row {
   const char* kinds;  // per rider: h human, d hard, x expert
 };
 
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << "seed " << row.seed << ", " << row.kinds;
+}
+
 TMatchSettings SettingsOf(const Row& row) {
   TMatchSettings s;
   s.Players = row.players;
@@ -174,25 +179,30 @@ Outcome Play(const Row& row, const Outcome* straight) {
   return out;
 }
 
-TEST(MatchState, RestoredAndPlayedOnEndsAsTheMatchPlayedStraightThrough) {
-  const Row rows[] = {
-      {1, 2, "xd"},   {2, 2, "hx"},   {3, 2, "dx"},   {4, 4, "xddd"},
-      {5, 4, "hxdx"}, {6, 4, "dddx"}, {7, 2, "xx"},   {8, 4, "xxxx"},
-  };
-  int restores = 0;
-  for (const Row& row : rows) {
-    SCOPED_TRACE("seed " + std::to_string(row.seed));
-    const Outcome straight = Play(row, nullptr);
-    const Outcome back = Play(row, &straight);
-    ASSERT_EQ(straight.rounds.size(), 2u);
-    EXPECT_EQ(back.first_wrong_tick, "") << "the first tick whose arena differs";
-    EXPECT_EQ(back.rounds, straight.rounds);
-    EXPECT_EQ(back.final_hash, straight.final_hash);
-    restores += back.restores;
-  }
-  // Most rounds last past the chosen tick; a table where none did would test nothing.
-  EXPECT_GE(restores, 8);
+// One test a row, so that each long Expert match has a time limit of its own and the rows run
+// side by side.
+class MatchStateRows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(MatchStateRows, RestoredAndPlayedOnEndsAsTheMatchPlayedStraightThrough) {
+  const Row& row = GetParam();
+  const Outcome straight = Play(row, nullptr);
+  const Outcome back = Play(row, &straight);
+  ASSERT_EQ(straight.rounds.size(), 2u);
+  EXPECT_EQ(back.first_wrong_tick, "") << "the first tick whose arena differs";
+  EXPECT_EQ(back.rounds, straight.rounds);
+  EXPECT_EQ(back.final_hash, straight.final_hash);
+  // A row whose rounds all ended before the chosen tick would test nothing.
+  EXPECT_GE(back.restores, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(MatchState, MatchStateRows,
+                         ::testing::Values(Row{1, 2, "xd"}, Row{2, 2, "hx"}, Row{3, 2, "dx"},
+                                           Row{4, 4, "xddd"}, Row{5, 4, "hxdx"},
+                                           Row{6, 4, "dddx"}, Row{7, 2, "xx"},
+                                           Row{8, 4, "xxxx"}),
+                         [](const ::testing::TestParamInfo<Row>& p) {
+                           return "Seed" + std::to_string(p.param.seed) + "_" + p.param.kinds;
+                         });
 
 // A round's set-up rewrites the arena: a state of the round before is refused, and the match
 // goes on untouched.
