@@ -32,22 +32,27 @@ long TPocketRace::Measure(const TArena& arena, std::uint32_t* stamp, std::uint32
            stamp[at(x, y)] < mine && !(x == head.X && y == head.Y);
   };
 
+  // One level of a front: each pixel of the last level takes its open neighbours.
+  auto grow = [&](std::vector<std::uint32_t>& q, int& qhead, int& qtail, std::uint32_t mark) {
+    const int end = qtail;
+    while (qhead < end) {
+      const std::uint32_t v = q[std::size_t(qhead++)];
+      const int x = int(v & 0xFFFF), y = int(v >> 16);
+      for (int d = 0; d < 4; ++d) {
+        const int nx = x + kDx[d], ny = y + kDy[d];
+        if (!open(nx, ny)) continue;
+        stamp[at(nx, ny)] = mark;
+        q[std::size_t(qtail++)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
+      }
+    }
+  };
+
   int ohead = 0, otail = 0;
   for (int r = 0; r < nrivals; ++r)
     other_[std::size_t(otail++)] = std::uint32_t(rivals[r].Y) << 16 | std::uint32_t(rivals[r].X);
   // One level of the others' fronts; false once they have used their work.
   auto grow_others = [&] {
-    const int end = otail;
-    while (ohead < end) {
-      const std::uint32_t v = other_[std::size_t(ohead++)];
-      const int x = int(v & 0xFFFF), y = int(v >> 16);
-      for (int d = 0; d < 4; ++d) {
-        const int nx = x + kDx[d], ny = y + kDy[d];
-        if (!open(nx, ny)) continue;
-        stamp[at(nx, ny)] = theirs;
-        other_[std::size_t(otail++)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
-      }
-    }
+    grow(other_, ohead, otail, theirs);
     return otail <= cap_;
   };
 
@@ -67,17 +72,7 @@ long TPocketRace::Measure(const TArena& arena, std::uint32_t* stamp, std::uint32
       work_ = otail + mtail;
       return kOpen;
     }
-    const int end = mtail;
-    while (mhead < end) {
-      const std::uint32_t v = own_[std::size_t(mhead++)];
-      const int x = int(v & 0xFFFF), y = int(v >> 16);
-      for (int d = 0; d < 4; ++d) {
-        const int nx = x + kDx[d], ny = y + kDy[d];
-        if (!open(nx, ny)) continue;
-        stamp[at(nx, ny)] = mine;
-        own_[std::size_t(mtail++)] = std::uint32_t(ny) << 16 | std::uint32_t(nx);
-      }
-    }
+    grow(own_, mhead, mtail, mine);
     if (mtail > budget_) {
       work_ = otail + mtail;
       return kOpen;
