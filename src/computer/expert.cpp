@@ -223,13 +223,20 @@ void TExpert::StampTaken(std::uint32_t s) {
   }
 }
 
-std::uint32_t TExpert::NewFillStamp() {
-  if (++stamp_now_ == 0) {
+std::uint32_t TExpert::NewStamps(std::uint32_t k) {
+  if (stamp_now_ > UINT32_MAX - k) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
-    stamp_now_ = 1;
+    stamp_now_ = 0;
   }
-  StampTaken(stamp_now_);
-  return stamp_now_;
+  const std::uint32_t first = stamp_now_ + 1;
+  stamp_now_ += k;
+  return first;
+}
+
+std::uint32_t TExpert::NewFillStamp() {
+  const std::uint32_t s = NewStamps(1);
+  StampTaken(s);
+  return s;
 }
 
 void TExpert::Fill(const TArena& arena, Candidate& c, Candidates& cands, int ncand, int budget,
@@ -510,12 +517,7 @@ void TExpert::WeighPockets(const TArena& arena, int rider, const TExpertView& vi
   std::array<long, 4> value{};
   for (int i = 0; i < n; ++i) {
     const Candidate& c = cands[std::size_t(i)];
-    if (stamp_now_ > UINT32_MAX - 4) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      stamp_now_ = 0;
-    }
-    const std::uint32_t base = stamp_now_ + 1;
-    stamp_now_ += 2;
+    const std::uint32_t base = NewStamps(2);
     value[std::size_t(i)] = pockets_.Measure(arena, stamp_.data(), base, {c.x, c.y}, head_, rivals,
                                              nrivals, tuning_.PocketMargin);
     work_.FillPixels += pockets_.Work();

@@ -271,6 +271,8 @@ class TExpert {
   void Relabel();
   // Stamps the head and the pixels about to be taken with s, so no fill of that stamp enters them.
   void StampTaken(std::uint32_t s);
+  // The first of k stamp values no pixel holds yet (every pixel is cleared when they run out).
+  std::uint32_t NewStamps(std::uint32_t k);
   // A fresh stamp for a fill, the head and the pixels about to be taken already stamped.
   std::uint32_t NewFillStamp();
   bool Forbidden(int x, int y) const;

@@ -33,12 +33,7 @@ void TExpert::RaceRegions(const TArena& arena, int rider, const TExpertView& vie
 
   // Stamps base + 0..3 mark the racers' pixels, base + 4 the pixels no fill may enter, base + 5
   // those beside another riding head (entered by none either).
-  if (stamp_now_ > UINT32_MAX - 8) {
-    std::fill(stamp_.begin(), stamp_.end(), 0);
-    stamp_now_ = 0;
-  }
-  const std::uint32_t base = stamp_now_ + 1;
-  stamp_now_ += 6;
+  const std::uint32_t base = NewStamps(6);
   const std::uint32_t wall = base + 4, beside_rival = base + 5;
   const TColor* shown = arena.Shown();
   const std::size_t width = std::size_t(cw_);
