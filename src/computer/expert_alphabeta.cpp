@@ -5,17 +5,11 @@
 
 namespace vortelle {
 
-namespace {
-
-constexpr std::int16_t kFar = INT16_MAX;
-
-}  // namespace
-
 void TCoarseAlphaBeta::Reserve(int blocks) {
   const std::size_t n = std::size_t(std::max(blocks, 1));
   taken_.assign(n, 0);
   owner_.assign(n, 0);
-  dist_.assign(n, kFar);
+  dist_.assign(n, kCoarseFar);
   queue_.assign(n, 0);
 }
 
@@ -68,7 +62,7 @@ TCoarseAlphaBeta::Value TCoarseAlphaBeta::Leaf() {
       const int m = g.Step(c, d);
       if (m < 0 || g.Solid[m] != 0 || taken_[std::size_t(m)] != 0) continue;
       std::int16_t& dm = dist_[std::size_t(m)];
-      if (dm == kFar) {
+      if (dm == kCoarseFar) {
         dm = nd;
         owner_[std::size_t(m)] = o;
         queue_[std::size_t(tail++)] = m;
@@ -84,7 +78,7 @@ TCoarseAlphaBeta::Value TCoarseAlphaBeta::Leaf() {
     v.Mine += owner_[c] == 1;
     v.Theirs += owner_[c] == 2;
     if (owner_[c] == 3) contact_ = true;
-    dist_[c] = kFar;
+    dist_[c] = kCoarseFar;
   }
   work_ += tail;
   v.Score = long(v.Mine) - long(v.Theirs);

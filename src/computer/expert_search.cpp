@@ -5,16 +5,10 @@
 
 namespace vortelle {
 
-namespace {
-
-constexpr std::int16_t kFar = INT16_MAX;
-
-}  // namespace
-
 void TCoarseSearch::Reserve(int blocks) {
   const std::size_t n = std::size_t(std::max(blocks, 1));
-  for (auto& d : mine_) d.assign(n, kFar);
-  for (auto& d : theirs_) d.assign(n, kFar);
+  for (auto& d : mine_) d.assign(n, kCoarseFar);
+  for (auto& d : theirs_) d.assign(n, kCoarseFar);
   for (auto& o : order_) o.assign(n, 0);
   queue_.assign(n, 0);
 }
@@ -23,7 +17,7 @@ void TCoarseSearch::Reserve(int blocks) {
 // free); the reached blocks are left in queue in the order met. Returns how many.
 int TCoarseSearch::Bfs(const TCoarseGrid& g, std::vector<std::int16_t>& dist,
                        std::vector<int>& queue, const int* sources, int n) {
-  std::fill(dist.begin(), dist.end(), kFar);
+  std::fill(dist.begin(), dist.end(), kCoarseFar);
   int head = 0, tail = 0;
   for (int i = 0; i < n; ++i) {
     const int s = sources[i];
@@ -36,7 +30,7 @@ int TCoarseSearch::Bfs(const TCoarseGrid& g, std::vector<std::int16_t>& dist,
     const std::int16_t nd = std::int16_t(dist[std::size_t(c)] + 1);
     for (int d = 0; d < 4; ++d) {
       const int m = g.Step(c, d);
-      if (m < 0 || dist[std::size_t(m)] != kFar || g.Solid[m] != 0) continue;
+      if (m < 0 || dist[std::size_t(m)] != kCoarseFar || g.Solid[m] != 0) continue;
       dist[std::size_t(m)] = nd;
       queue[std::size_t(tail++)] = m;
     }
@@ -95,7 +89,7 @@ TCoarseChoice TCoarseSearch::Search(const TCoarseGrid& g, int me, int heading, c
         const std::size_t c = std::size_t(order_[i][std::size_t(q)]);
         // Without replies the others have not moved: its step costs it one.
         const int m = me_d[c] + (replies ? 0 : 1), t = them_d[c];
-        if (t != kFar) {
+        if (t != kCoarseFar) {
           out.Contact = true;
           if (m <= t) ++shared;
         }

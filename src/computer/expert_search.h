@@ -1,8 +1,12 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 namespace vortelle {
+
+// A block's distance where no front has reached it.
+inline constexpr std::int16_t kCoarseFar = INT16_MAX;
 
 // The coarse grid of blocks the Expert searches: a block is free when it holds no solid pixel.
 struct TCoarseGrid {
